@@ -1,6 +1,7 @@
 // The file layer's system calls, each asking the fault seam first. Internal to the framework.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,6 +21,15 @@ int Close(int fd);
 int LinkDescriptor(int fd, const char* to);
 int Fchown(int fd, uid_t owner, gid_t group);
 int Fchmod(int fd, mode_t mode);
+int Fstat(int fd, struct stat* status);
+// The extended attributes of the file open on fd, as flistxattr, fgetxattr and fsetxattr give and take them.
+ssize_t ListAttributes(int fd, char* names, size_t size);
+ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
+int SetAttribute(int fd, const char* name, const void* value, size_t size);
+// Copies from file to file in the kernel, as copy_file_range (no flags) and sendfile do; each asks the seam as a
+// write.
+ssize_t CopyFileRange(int in, off_t* inOffset, int out, off_t* outOffset, size_t count);
+ssize_t Sendfile(int out, int in, off_t* inOffset, size_t count);
 
 // "Could not <verb> "<name>": <reason>." for an errno value.
 std::string Describe(const std::string& verb, const std::string& path, int error);
