@@ -13,6 +13,13 @@ using spcformat::Require;
 
 using namespace spclayout;
 
+namespace {
+
+// The items that the format stores as 32-bit numbers: the intro, loop, end and fade lengths and the amplification.
+bool IsNumberItem(int32_t id) { return (id >= 0x30 && id <= 0x33) || id == 0x36; }
+
+}  // namespace
+
 bool SPCFormat::PassesHeaderCheck(std::string_view start) {
   const auto byte = [start](size_t at) { return at < start.size() ? static_cast<unsigned char>(start[at]) : 0; };
   const size_t marker = static_cast<size_t>(kSignatureBytes + kVersionBytes);
@@ -152,7 +159,9 @@ void SPCFormat::GetExtendedTags() {
       ExtendedData.push_back(GetBinary(4));
     } else {
       int32_t length = fw::CInt(fw::Val(GetBinary(2)));
-      ExtendedData.push_back(GetString(length));
+      // Four bytes of an item that the format stores as a number are that number, whatever the type byte says, as
+      // other readers take them.
+      ExtendedData.push_back(length == 4 && IsNumberItem(ExtendedIDs.back()) ? GetBinary(4) : GetString(length));
       while (length % 4 != 0) {
         stream.ReadByte();
         ++length;

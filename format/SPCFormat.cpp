@@ -38,13 +38,16 @@ bool SPCFormat::ReadTagModel() {
   ExtendedData.assign(1, "");
   GetStandardTags();
   const uint64_t length = SPCStream->Length();
-  // What follows the image, or the chunk as its size declares it, is not the format's and is kept as it stands;
-  // a chunk that goes on past the bound or past the end of the file is damaged, and a Save keeps only what was read.
+  // What follows the image, or the chunk, is not the format's and is kept as it stands. It begins after the last
+  // byte read: the chunk's end as its size declares it, or the end of a last item that runs past that, which a Save
+  // writes as an item. A chunk that goes on past the bound or past the end of the file is damaged, and a Save keeps
+  // only what was read.
   uint64_t tail = kImageEnd;
   if (HasExtendedData()) {
     GetExtendedTags();
+    const uint64_t lastItemEnd = SPCStream->Position();
     SPCStream->SetPosition(kChunkSizeStart);
-    tail = kItemsStart + static_cast<uint32_t>(SPCStream->ReadLong());
+    tail = std::max<uint64_t>(kItemsStart + static_cast<uint32_t>(SPCStream->ReadLong()), lastItemEnd);
     if (ExtendedDataDamaged) tail = length;
   }
   Opened = OpenedFile{SPCStream->TakeKept(), length, SPCStream->ResolvedPath(), std::min(tail, length)};

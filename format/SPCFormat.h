@@ -55,17 +55,24 @@ class SPCFormat {
   virtual int32_t TagRow(const std::string& control) = 0;
   // Whether the Mode menu's Standard item is checked.
   virtual bool StandardUnits() = 0;
-  // The value that Open read from the file for a field that the user has left as the program showed it, which a
-  // Save writes as it is:
-  // - for a unit field (IntroLength, LoopLength, EndLength, Amplification), its item's value while the field shows
-  //   the text derived from it and no bound has held it, in either unit mode, even where the field shows nothing;
-  // - for OSTTrack, its item's 16-bit value while the field shows the track derived from it;
-  // - for DumpedWith, the byte of the header's emulator field (KeptEmulatorByte) while the user has chosen no row.
-  // A format without a window carries nothing.
-  virtual std::optional<int32_t> CarriedValue(const std::string& control) {
+  // What Open or Revert put in a tag control that nobody has edited since, which a Save keeps: the value read for
+  // it, and the text that the header's field is to keep. nullopt for an edited control; a format without a window
+  // keeps no such record, and writes every control as it stands.
+  // - value: for IntroLength, LoopLength, EndLength and Amplification their item's value, written exactly in either
+  //   unit mode, even where the field shows nothing; for OSTTrack its item's 16-bit value; for DumpedWith the byte
+  //   of the header's emulator field (KeptEmulatorByte), where it has one; for SongFade the fade item's ticks.
+  // - header: for DumpedOn the header's own date, where it has one; for SongFade the header's fade as it stood,
+  //   where the field shows it (an empty one too).
+  struct ReadValue {
+    std::optional<int32_t> value;
+    std::optional<std::string> header;
+  };
+  virtual std::optional<ReadValue> Unedited(const std::string& control) {
     (void)control;
     return std::nullopt;
   }
+  // The value read for a control nobody has edited; nullopt for an edited one, or one that shows no value read.
+  std::optional<int32_t> ReadNumber(const std::string& control);
 
   // Reading (Open).
   bool IsSPC(const std::string& path);

@@ -64,6 +64,12 @@ bool StillAsOpened(fw::BinaryStream& in, const fw::Bytes& opened, uint64_t lengt
   return true;
 }
 
+// A number wider than its header field is written as the largest the field holds, never as its first digits.
+std::string FitNumber(const std::string& text, int32_t width) {
+  const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return number && fw::Len(text) > width ? std::string(static_cast<size_t>(width), '9') : text;
+}
+
 void WriteValueItem(fw::BinaryStream& out, int32_t id, const std::string& text) {
   out.WriteByte(id);
   out.WriteByte(0);
@@ -107,14 +113,19 @@ void SPCFormat::WriteStandardData() {
   WriteField(out, TagText("GameTitle"), kGameTitleWidth);
   WriteField(out, TagText("DumpedBy"), kDumperWidth);
   WriteField(out, TagText("Comments"), kCommentsWidth);
-  WriteField(out, TagText("DumpedOn"), kDateWidth);
-  WriteField(out, TagText("SongLength"), kSongLengthWidth);
-  if (StandardUnits()) {
-    WriteField(out, TagText("SongFade"), kFadeWidth);
-  } else {
+  // A header's own date and fade stay as they were while nobody edits them, whatever the fields show.
+  const std::optional<ReadValue> date = Unedited("DumpedOn");
+  WriteField(out, date && date->header ? *date->header : TagText("DumpedOn"), kDateWidth);
+  WriteField(out, FitNumber(TagText("SongLength"), kSongLengthWidth), kSongLengthWidth);
+  std::string fade;
+  if (const std::optional<ReadValue> read = Unedited("SongFade"); read && read->header)
+    fade = *read->header;
+  else if (StandardUnits())
+    fade = TagText("SongFade");
+  else
     // Ticks in the field, whole milliseconds in the header.
-    WriteField(out, fw::Str(fw::CInt(fw::Val(TagText("SongFade"))) / 64), kFadeWidth);
-  }
+    fade = fw::Str(fw::CInt(fw::Val(TagText("SongFade"))) / 64);
+  WriteField(out, FitNumber(fade, kFadeWidth), kFadeWidth);
   WriteField(out, TagText("SongArtist"), kArtistWidth);
 
   int32_t mask = 0;
@@ -126,13 +137,18 @@ void SPCFormat::WriteStandardData() {
   // Until the user chooses an emulator, the field keeps the code the file had, which the menu may have no row for.
   // The field is one byte: a row without a one-digit number is stored as "Unknown".
   const int32_t row = TagRow("DumpedWith");
-  if (const std::optional<int32_t> kept = CarriedValue("DumpedWith"))
+  if (const std::optional<int32_t> kept = ReadNumber("DumpedWith"))
     out.WriteByte(*kept);
   else
     out.Write(row >= 0 && row <= 9 ? fw::Str(row) : "0");
 
   for (int32_t i = 0; i < kTextUnusedWidth; ++i) out.WriteByte(0);
   CopyOver(static_cast<int32_t>(out.Position()), kImageBytes);
+}
+
+std::optional<int32_t> SPCFormat::ReadNumber(const std::string& control) {
+  const std::optional<ReadValue> read = Unedited(control);
+  return read ? read->value : std::nullopt;
 }
 
 void SPCFormat::OpenToCopy() {
@@ -165,6 +181,15 @@ void SPCFormat::CopyTail() {
   OpenToCopy();
   // After everything written, the chunk's size included.
   out.SetPosition(out.Length());
+  // Kept bytes that begin as a chunk does must not land where the next Open looks for the chunk: where this Save
+  // writes none, an empty one goes before them.
+  if (out.Length() == kImageEnd) {
+    SPCStream->SetPosition(Opened->tail);
+    if (SPCStream->Read(kChunkIdBytes) == kChunkId) {
+      out.Write(std::string(kChunkId));
+      out.WriteLong(0);
+    }
+  }
   const uint64_t count = Opened->length - Opened->tail;
   // A file that became shorter meanwhile is another program's doing.
   if (out.CopyFrom(*SPCStream, Opened->tail, count) != count) throw OpenedFileChanged();
@@ -192,7 +217,7 @@ bool SPCFormat::NeedsExtendedData() {
   }
   // A value read from the file is written back, also where its field shows nothing.
   for (const char* control : {"Amplification", "IntroLength", "LoopLength", "EndLength"}) {
-    if (CarriedValue(control)) needed = true;
+    if (ReadNumber(control)) needed = true;
   }
   return needed;
 }
@@ -219,7 +244,7 @@ void SPCFormat::WriteExtendedData() {
     out.WriteByte(0x12);
     out.WriteByte(0);
     const std::string last = fw::Right(track, 1);
-    if (const std::optional<int32_t> carried = CarriedValue("OSTTrack")) {
+    if (const std::optional<int32_t> carried = ReadNumber("OSTTrack")) {
       out.WriteShort(*carried);
     } else if (last >= "0" && last <= "9") {
       out.WriteByte(0);
@@ -241,7 +266,7 @@ void SPCFormat::WriteExtendedData() {
   } lengths[] = {{0x30, "IntroLength"}, {0x31, "LoopLength"}, {0x32, "EndLength"}};
   for (const auto& item : lengths) {
     const std::string text = TagText(item.control);
-    const std::optional<int32_t> carried = CarriedValue(item.control);
+    const std::optional<int32_t> carried = ReadNumber(item.control);
     if (fw::Len(text) == 0 && !carried) continue;
     out.WriteByte(item.id);
     out.WriteByte(4);
@@ -257,7 +282,7 @@ void SPCFormat::WriteExtendedData() {
   if (fw::Len(loops) > 0) WriteValueItem(out, 0x35, loops);
 
   const std::string amplification = TagText("Amplification");
-  const std::optional<int32_t> carried = CarriedValue("Amplification");
+  const std::optional<int32_t> carried = ReadNumber("Amplification");
   if (fw::Len(amplification) > 0 || carried) {
     out.WriteByte(0x36);
     out.WriteByte(4);

@@ -104,15 +104,18 @@ std::unique_ptr<RectControl> CreateControl(ControlClass cls, Window& owner, cons
       auto* combo = new QComboBox(content);
       state.widget = combo;
       control = ControlFactory::Make<PopupMenu>(std::move(impl));
-      // Qt reports every row the user picks (with the mouse, the keys or the wheel), the one already shown too.
+      // Qt reports every row the user picks (with the mouse, the keys or the wheel), the one already shown too: a
+      // pick is the user's word on the menu even where it leaves the row as it was.
       RectControl* menu = control.get();
-      QObject::connect(combo, &QComboBox::activated, combo, [menu] { menu->impl().userChose = true; });
+      QObject::connect(combo, &QComboBox::activated, combo, [menu] { menu->RaiseEvent("Change"); });
       break;
     }
     case ControlClass::CheckBox: {
       auto* box = new QCheckBox(content);
       state.widget = box;
       control = ControlFactory::Make<CheckBox>(std::move(impl));
+      RectControl* check = control.get();
+      QObject::connect(box, &QCheckBox::toggled, box, [check] { check->RaiseEvent("Action"); });
       break;
     }
     case ControlClass::PushButton: {

@@ -307,12 +307,13 @@ int PopupMenu::ListIndex() const { return WidgetAs<QComboBox>(*this).currentInde
 
 void PopupMenu::SetListIndex(int row) {
   auto& combo = WidgetAs<QComboBox>(*this);
-  QSignalBlocker quiet(&combo);
-  combo.setCurrentIndex(row >= 0 && row < combo.count() ? row : -1);
-  impl().userChose = false;
+  const int before = combo.currentIndex();
+  {
+    QSignalBlocker quiet(&combo);
+    combo.setCurrentIndex(row >= 0 && row < combo.count() ? row : -1);
+  }
+  if (combo.currentIndex() != before) RaiseEvent("Change");
 }
-
-bool PopupMenu::UserChose() const { return impl().userChose; }
 
 int PopupMenu::ListCount() const { return WidgetAs<QComboBox>(*this).count(); }
 
@@ -335,11 +336,7 @@ void PopupMenu::ApplyDesign(const ControlDesign& design) {
 
 bool CheckBox::Value() const { return WidgetAs<QCheckBox>(*this).isChecked(); }
 
-void CheckBox::SetValue(bool checked) {
-  auto& box = WidgetAs<QCheckBox>(*this);
-  QSignalBlocker quiet(&box);
-  box.setChecked(checked);
-}
+void CheckBox::SetValue(bool checked) { WidgetAs<QCheckBox>(*this).setChecked(checked); }
 
 std::string CheckBox::Caption() const { return impl().text; }
 

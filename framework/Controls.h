@@ -135,16 +135,16 @@ class PopupMenu : public RectControl {
  public:
   using RectControl::RectControl;
   ControlClass Class() const override { return ControlClass::PopupMenu; }
-  // The selected row from 0; -1 for none. Setting a row that does not exist selects none.
+  // The selected row from 0; -1 for none. Setting a row that does not exist selects none. Raises "Change" when the
+  // row changes, and whenever the user picks a row, the one already selected too.
   int ListIndex() const;
   void SetListIndex(int row);
-  // Whether the user has chosen a row (any row, the one already selected too) since the program last set one.
-  bool UserChose() const;
   int ListCount() const;
   std::string List(int row) const;
   void ApplyDesign(const ControlDesign& design) override;
 };
 
+// Raises "Action" whenever its value changes, by a click or by the program.
 class CheckBox : public RectControl {
  public:
   using RectControl::RectControl;

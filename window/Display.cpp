@@ -1,5 +1,6 @@
 // Puts the tag model into the tag controls: the extended items first, on emptied controls, then the header values
 // where the controls are still empty.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -15,15 +16,34 @@ int32_t N(const std::string& text) { return fw::CInt(fw::Val(text)); }
 const char* const kChannels[] = {"Channel1", "Channel2", "Channel3", "Channel4",
                                  "Channel5", "Channel6", "Channel7", "Channel8"};
 
+// The date item's number yyyymmdd shows as the header writes a date; any other text as it stands.
+std::string DateText(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 8 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int32_t number = digits ? N(text) : 0;
+  const int32_t month = number / 100 % 100;
+  const int32_t day = number % 100;
+  if (number < 10000 || month < 1 || month > 12 || day < 1 || day > 31) return text;
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", month, day, number / 10000);
+  return date;
+}
+
 }  // namespace
 
 void MainWindow::SetFieldTextIfEmpty(const std::string& name, const std::string& text) {
   if (FieldText(name).empty()) SetFieldText(name, text);
 }
 
+// Every tag control starts a new record, with nothing read for it yet.
 void MainWindow::ClearFields() {
-  CarriedValues.clear();
-  CarriedEmulator.reset();
+  ShowingScope showing(*this);
+  ReadValues.clear();
+  for (const auto& design : MainWindowControls()) {
+    if (design.Class == fw::ControlClass::TextField || design.Class == fw::ControlClass::TextArea ||
+        design.Class == fw::ControlClass::PopupMenu || design.Class == fw::ControlClass::CheckBox)
+      ReadValues[design.Name] = {};
+  }
   for (const char* name : {"SongTitle", "GameTitle", "SongArtist", "DumpedBy", "DumpedOn"}) SetFieldText(name, "");
   Find<fw::PopupMenu>("DumpedWith").SetListIndex(0);
   SetAreaText("Comments", "");
@@ -54,15 +74,8 @@ void MainWindow::ShowChannelBits(const std::string& text) {
   Find<fw::CheckBox>("Channel1").SetValue(mask == 1);
 }
 
-void MainWindow::ShowTrack(const std::string& text) {
-  const int32_t value = N(text);
-  std::string track = fw::Str(static_cast<int32_t>(value / 256));
-  const int32_t letter = value % 256;
-  if (letter != 0) track += fw::Chr(letter);
-  ShowCarried("OSTTrack", value, track);
-}
-
 void MainWindow::DisplayExtendedTags() {
+  ShowingScope showing(*this);
   for (std::size_t i = 1; i < ExtendedData.size() && i < ExtendedIDs.size(); ++i) {
     const int32_t id = ExtendedIDs[i];
     const std::string v = ExtendedData[i];
@@ -71,46 +84,41 @@ void MainWindow::DisplayExtendedTags() {
       case 0x02: SetFieldText("GameTitle", v); break;
       case 0x03: SetFieldText("SongArtist", v); break;
       case 0x04: SetFieldText("DumpedBy", v); break;
-      case 0x05: SetFieldText("DumpedOn", v); break;
+      case 0x05: SetFieldText("DumpedOn", DateText(v)); break;
       case 0x06: ShowEmulatorRow(v); break;
       case 0x07: SetAreaText("Comments", v); break;
       case 0x10: SetAreaText("OSTTitle", v); break;
       case 0x11: SetFieldText("OSTDisc", v); break;
-      case 0x12: ShowTrack(v); break;
+      case 0x12: ShowReadValue("OSTTrack", N(v)); break;
       case 0x13: SetFieldText("Publisher", v); break;
       case 0x14: SetFieldText("Copyright", v); break;
-      case 0x30:
-      case 0x31:
-      case 0x32: {
-        const char* field = id == 0x30 ? "IntroLength" : id == 0x31 ? "LoopLength" : "EndLength";
-        ShowCarried(field, N(v), StandardUnits() ? fw::Str(static_cast<int32_t>(N(v) / 64000)) : LongStr(fw::Val(v)));
-        break;
-      }
-      case 0x33:
-        SetFieldText("SongFade", StandardUnits() ? fw::Str(static_cast<int32_t>(N(v) / 64)) : v);
-        break;
+      case 0x30: ShowReadValue("IntroLength", N(v)); break;
+      case 0x31: ShowReadValue("LoopLength", N(v)); break;
+      case 0x32: ShowReadValue("EndLength", N(v)); break;
+      case 0x33: ShowReadValue("SongFade", N(v)); break;
       case 0x34:
         ExtendedChannelDisables = true;
         ShowChannelBits(v);
         break;
       case 0x35: SetFieldText("LoopCount", v); break;
-      case 0x36:
-        ShowCarried("Amplification", N(v),
-                    StandardUnits() ? fw::Str(static_cast<double>(N(v) / 6553) / 10.0) : LongStr(fw::Val(v)));
-        break;
+      case 0x36: ShowReadValue("Amplification", N(v)); break;
       default: break;
     }
   }
 }
 
 void MainWindow::DisplayStandardTags() {
+  ShowingScope showing(*this);
   SetFieldTextIfEmpty("SongTitle", StandardTags[0]);
   SetFieldTextIfEmpty("GameTitle", StandardTags[1]);
   SetFieldTextIfEmpty("DumpedBy", StandardTags[2]);
   if (Find<fw::TextArea>("Comments").Text().empty()) SetAreaText("Comments", StandardTags[3]);
+  // The header's own date stays in the header, whichever date the field shows.
   SetFieldTextIfEmpty("DumpedOn", StandardTags[4]);
+  if (!StandardTags[4].empty()) ReadValues["DumpedOn"].header = StandardTags[4];
   SetFieldText("SongLength", StandardTags[5]);
   if (FieldText("SongFade").empty()) {
+    ReadValues["SongFade"].header = StandardTags[6];
     SetFieldText("SongFade",
                  StandardUnits() ? StandardTags[6] : fw::Str(fw::CInt(fw::Val(StandardTags[6]) * 64.0)));
   }
@@ -118,7 +126,7 @@ void MainWindow::DisplayStandardTags() {
   if (!ExtendedChannelDisables) ShowChannelBits(StandardTags[8]);
   // A header that names no emulator gives way to the extended item that does.
   if (!HeaderEmulatorUnknown() || !ItemEmulatorCode()) ShowEmulatorRow(StandardTags[9]);
-  CarriedEmulator = KeptEmulatorByte();
+  ReadValues["DumpedWith"].value = KeptEmulatorByte();
 }
 
 // The decimal digits of the whole part; "" when it is 0 or less. Exact for every finite value, however large.

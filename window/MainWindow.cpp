@@ -52,9 +52,19 @@ void MainWindow::CreateControlRows(std::size_t first, std::size_t last) {
       {"SaveButton", {"Action", &MainWindow::SaveButton_Action}},
       {"QuitButton", {"Action", &MainWindow::QuitButton_Action}},
   };
+  // The change event of each class of tag control; a handler that holds a bound runs after the edit is noted.
+  static const std::pair<fw::ControlClass, const char*> changes[] = {{fw::ControlClass::TextField, "TextChange"},
+                                                                     {fw::ControlClass::TextArea, "TextChange"},
+                                                                     {fw::ControlClass::PopupMenu, "Change"},
+                                                                     {fw::ControlClass::CheckBox, "Action"}};
   const auto& rows = MainWindowControls();
   for (std::size_t i = first; i < last && i < rows.size(); ++i) {
     AddControl(rows[i]);
+    for (const auto& [cls, event] : changes) {
+      if (rows[i].Class != cls) continue;
+      const std::string name = rows[i].Name;
+      Find<fw::RectControl>(name).AddEventHandler(event, [this, name] { NoteChange(name); });
+    }
     for (const auto& [name, binding] : bindings) {
       if (rows[i].Name != name) continue;
       auto handler = binding.second;

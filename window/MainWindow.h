@@ -75,7 +75,7 @@ class MainWindow : public fw::Window, public SPCFormat {
   bool TagChecked(const std::string& control) override;
   int32_t TagRow(const std::string& control) override;
   bool StandardUnits() override;
-  std::optional<int32_t> CarriedValue(const std::string& control) override;
+  std::optional<ReadValue> Unedited(const std::string& control) override;
 
   // Display.
   void DisplayStandardTags();
@@ -102,32 +102,39 @@ class MainWindow : public fw::Window, public SPCFormat {
   void SetFieldTextIfEmpty(const std::string& name, const std::string& text);
   void ShowChannelBits(const std::string& text);
   void ShowEmulatorRow(const std::string& text);
-  void ShowTrack(const std::string& text);
-  // Shows a field's text derived from the value of the file's item (a unit field's, the track's), and carries
-  // that value.
-  void ShowCarried(const std::string& field, int32_t value, const std::string& text);
-  // Sets a unit field's text converted by the program; a field that carries a value goes on carrying it.
-  void SetDerivedText(const std::string& field, const std::string& text);
-  // Run by the unit fields' "TextChange": an edit of the user's drops the carried value.
-  void DropCarriedOnEdit(const std::string& field);
-  // Holds a field to its bound: a value above it beeps and becomes the bound, and it carries no value any more.
+  // Shows a field's text derived from the value of the file's item (a unit field's, the fade's, the track's), and
+  // records that value.
+  void ShowReadValue(const std::string& field, int32_t value);
+  // The text of an item's value in a field (a unit field, the fade, the track), in the units of a mode.
+  static std::string UnitText(const std::string& field, int32_t value, bool standard);
+  // The Advanced text of a field nobody edited that shows a value read (a unit field's, the fade item's): the value
+  // itself, never one that the Standard units rounded; nullopt for any other field.
+  std::optional<std::string> AdvancedReadText(const std::string& field);
+  // Run by every tag control's change: a change that is not the program showing what was read is an edit, and
+  // drops the control's record.
+  void NoteChange(const std::string& control);
+  // Holds a field to its bound: a value above it beeps and becomes the bound. Only what the user types, and what a
+  // switch converts from it, is held: a value read from the file is shown as it is.
   void HoldToBound(const std::string& field, double bound, const char* boundText);
   void HoldLengthToBound(const std::string& field);
   void LengthToStandard(const std::string& field);
   void LengthToAdvanced(const std::string& field);
   void CreateControlRows(std::size_t first, std::size_t last);
 
-  // The unit fields (IntroLength, LoopLength, EndLength, Amplification) that carry the value of the file's item:
-  // the value and the text derived from it. Whole seconds and tenths cannot hold most lengths and amplifications
-  // exactly, so a field the user leaves alone must give back the value itself.
-  struct Carried {
-    int32_t value;
-    std::string text;
+  // One record for each tag control of what Open or Revert put there (ReadValue), kept across mode switches and
+  // dropped the moment anything else changes the control: the user's typing, paste, cut, Clear or undo, a row
+  // chosen, a box ticked. The writers ask it through Unedited.
+  std::map<std::string, ReadValue> ReadValues;
+  // Set while the program shows what was read (Open, Revert, a mode switch), whose changes are no edits.
+  bool ShowingRead = false;
+  struct ShowingScope {
+    explicit ShowingScope(MainWindow& window) : window(window), was(window.ShowingRead) { window.ShowingRead = true; }
+    ~ShowingScope() { window.ShowingRead = was; }
+    ShowingScope(const ShowingScope&) = delete;
+    ShowingScope& operator=(const ShowingScope&) = delete;
+    MainWindow& window;
+    bool was;
   };
-  std::map<std::string, Carried> CarriedValues;
-  // The byte that the header's emulator field keeps while the user chooses no row (KeptEmulatorByte of the model
-  // shown): the menu has rows for two emulators only, and other programs' codes must survive a Save.
-  std::optional<int32_t> CarriedEmulator;
 };
 
 // The designs: the main window's and its 53 controls', in creation order.

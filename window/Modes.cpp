@@ -2,55 +2,64 @@
 // The mode lives only in the check marks of the Mode menu; each switch moves both marks before it converts a field,
 // so a validator raised by a converted text already tests against the new mode's bound.
 //
-// The lengths and the amplification also carry the value of the file's item for as long as they show the text the
-// program derived from it: a Save writes that value, and a switch to Advanced shows it, exactly. The user's edit and
-// a bound that holds the text end it; a switch to Standard and the events of the texts the program sets do not.
-// The OST track carries its item's value the same way, and the emulator menu the header's code until the user
-// chooses a row.
+// A tag control that nobody edited keeps a record of what Open or Revert put there: a Save writes what was read
+// (the lengths', the amplification's and the track's values exactly, the header's own date and fade), and a switch
+// to Advanced shows the value itself, where the Standard units had rounded it. Any change but the program's showing
+// of what was read drops the record. Bounds hold only what the user types: a value read from the file is shown as
+// it is.
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "Text.h"
 
-void MainWindow::ShowCarried(const std::string& field, int32_t value, const std::string& text) {
-  // In place before the text is set, so that a bound holding the text drops it.
-  CarriedValues[field] = {value, text};
-  SetDerivedText(field, text);
+std::string MainWindow::UnitText(const std::string& field, int32_t value, bool standard) {
+  if (field == "OSTTrack") {
+    // The track number in the high byte, an optional letter in the low byte.
+    std::string track = fw::Str(static_cast<int32_t>(value / 256));
+    if (const int32_t letter = value % 256; letter != 0) track += fw::Chr(letter);
+    return track;
+  }
+  if (field == "SongFade") return fw::Str(standard ? value / 64 : value);
+  if (field == "Amplification")
+    return standard ? fw::Str(static_cast<double>(value / 6553) / 10.0) : LongStr(value);
+  // The lengths: whole seconds, or ticks.
+  return standard ? fw::Str(static_cast<int32_t>(value / 64000)) : LongStr(value);
 }
 
-void MainWindow::SetDerivedText(const std::string& field, const std::string& text) {
-  SetFieldText(field, text);
-  auto carried = CarriedValues.find(field);
-  if (carried != CarriedValues.end()) carried->second.text = FieldText(field);
+void MainWindow::ShowReadValue(const std::string& field, int32_t value) {
+  ReadValues[field].value = value;
+  SetFieldText(field, UnitText(field, value, StandardUnits()));
 }
 
-void MainWindow::DropCarriedOnEdit(const std::string& field) {
-  if (Find<fw::TextField>(field).UserEditing()) CarriedValues.erase(field);
+std::optional<std::string> MainWindow::AdvancedReadText(const std::string& field) {
+  const std::optional<int32_t> value = ReadNumber(field);
+  if (!value) return std::nullopt;
+  return UnitText(field, *value, false);
 }
 
-std::optional<int32_t> MainWindow::CarriedValue(const std::string& control) {
-  if (control == "DumpedWith")
-    return Find<fw::PopupMenu>(control).UserChose() ? std::nullopt : CarriedEmulator;
-  auto carried = CarriedValues.find(control);
-  // Whatever else set the text since, it is no longer the one derived from the value.
-  if (carried == CarriedValues.end() || FieldText(control) != carried->second.text) return std::nullopt;
-  return carried->second.value;
+void MainWindow::NoteChange(const std::string& control) {
+  if (!ShowingRead) ReadValues.erase(control);
+}
+
+std::optional<SPCFormat::ReadValue> MainWindow::Unedited(const std::string& control) {
+  auto read = ReadValues.find(control);
+  if (read == ReadValues.end()) return std::nullopt;
+  return read->second;
 }
 
 void MainWindow::HoldToBound(const std::string& field, double bound, const char* boundText) {
   if (fw::Val(FieldText(field)) > bound) {
-    CarriedValues.erase(field);
     fw::Beep();
     SetFieldText(field, boundText);
   }
 }
 
 void MainWindow::SongFade_TextChange() {
-  if (!IsChecked(ModeAdvanced(), "ModeAdvanced")) return;
+  if (!Find<fw::TextField>("SongFade").UserEditing() || !IsChecked(ModeAdvanced(), "ModeAdvanced")) return;
   HoldToBound("SongFade", 6399936.0, "6399936");
 }
 
 void MainWindow::Amplification_TextChange() {
-  DropCarriedOnEdit("Amplification");
+  if (!Find<fw::TextField>("Amplification").UserEditing()) return;
   if (IsChecked(ModeStandard(), "ModeStandard"))
     HoldToBound("Amplification", 32767.9, "32767.9");
   else
@@ -59,31 +68,22 @@ void MainWindow::Amplification_TextChange() {
 
 // The three lengths share one bound: 5999 seconds, or the ticks whose whole seconds are 5999.
 void MainWindow::HoldLengthToBound(const std::string& field) {
+  if (!Find<fw::TextField>(field).UserEditing()) return;
   if (IsChecked(ModeStandard(), "ModeStandard"))
     HoldToBound(field, 5999.0, "5999");
   else
     HoldToBound(field, 383999999.0, "383999999");
 }
 
-void MainWindow::IntroLength_TextChange() {
-  DropCarriedOnEdit("IntroLength");
-  HoldLengthToBound("IntroLength");
-}
+void MainWindow::IntroLength_TextChange() { HoldLengthToBound("IntroLength"); }
 
-void MainWindow::LoopLength_TextChange() {
-  DropCarriedOnEdit("LoopLength");
-  HoldLengthToBound("LoopLength");
-}
+void MainWindow::LoopLength_TextChange() { HoldLengthToBound("LoopLength"); }
 
-void MainWindow::EndLength_TextChange() {
-  DropCarriedOnEdit("EndLength");
-  HoldLengthToBound("EndLength");
-}
+void MainWindow::EndLength_TextChange() { HoldLengthToBound("EndLength"); }
 
 // A Save keeps one byte of the track number, so what the user types is held to 255 in either mode; a letter after
-// it stays. A track the program shows is the file's value, which a Save writes back as it is.
+// it stays.
 void MainWindow::OSTTrack_TextChange() {
-  DropCarriedOnEdit("OSTTrack");
   if (!Find<fw::TextField>("OSTTrack").UserEditing()) return;
   const std::string track = FieldText("OSTTrack");
   if (fw::Val(track) <= 255.0) return;
@@ -94,7 +94,7 @@ void MainWindow::OSTTrack_TextChange() {
 
 void MainWindow::LengthToStandard(const std::string& field) {
   const int32_t seconds = fw::CInt(fw::Val(FieldText(field))) / 64000;
-  SetDerivedText(field, LongStr(seconds));
+  SetFieldText(field, LongStr(seconds));
   auto& control = Find<fw::TextField>(field);
   control.SetMask("####");
   control.SetLimitText(4);
@@ -104,16 +104,15 @@ void MainWindow::LengthToAdvanced(const std::string& field) {
   auto& control = Find<fw::TextField>(field);
   control.SetLimitText(9);
   control.SetMask("#########");
-  // Whole seconds would lose what a value read from the file holds beyond them.
-  const std::optional<int32_t> carried = CarriedValue(field);
-  const double ticks = carried ? *carried : fw::Val(FieldText(field)) * 64000.0;
-  SetDerivedText(field, LongStr(ticks));
+  SetFieldText(field, AdvancedReadText(field).value_or(LongStr(fw::Val(FieldText(field)) * 64000.0)));
 }
 
 bool MainWindow::ModeStandard_Action() {
   if (!IsChecked(ModeAdvanced(), "ModeAdvanced")) return false;
   SetChecked(ModeStandard(), "ModeStandard", true);
   SetChecked(ModeAdvanced(), "ModeAdvanced", false);
+  // The conversions show what the fields hold in other units; they edit nothing.
+  ShowingScope showing(*this);
 
   const int32_t fade = fw::CInt(fw::Val(FieldText("SongFade"))) / 64;
   SetFieldText("SongFade", LongStr(fade));
@@ -125,11 +124,10 @@ bool MainWindow::ModeStandard_Action() {
   SetFieldText("Amplification", "");
   Find<fw::TextField>("Amplification").SetMask("99999.9");
   Find<fw::TextField>("Amplification").SetLimitText(7);
-  SetDerivedText("Amplification", multiple > 0 ? fw::Str(multiple) : "");
-  // An Advanced value of 2147480372 or more rounds to 32768, above the Standard bound. The field's own validator
-  // holds it there when the text raises its event; holding it here as well keeps that true without the event, and
-  // finds nothing left to do after it.
-  HoldToBound("Amplification", 32767.9, "32767.9");
+  SetFieldText("Amplification", multiple > 0 ? fw::Str(multiple) : "");
+  // An Advanced value of 2147480372 or more that the user typed rounds to 32768, above the Standard bound, and is
+  // held there; one read from the file is shown as it is.
+  if (!Unedited("Amplification")) HoldToBound("Amplification", 32767.9, "32767.9");
 
   LengthToStandard("IntroLength");
   LengthToStandard("LoopLength");
@@ -141,17 +139,17 @@ bool MainWindow::ModeAdvanced_Action() {
   if (!IsChecked(ModeStandard(), "ModeStandard")) return false;
   SetChecked(ModeStandard(), "ModeStandard", false);
   SetChecked(ModeAdvanced(), "ModeAdvanced", true);
+  ShowingScope showing(*this);
 
   Find<fw::TextField>("SongFade").SetMask("#########");
   Find<fw::TextField>("SongFade").SetLimitText(9);
-  SetFieldText("SongFade", LongStr(fw::Val(FieldText("SongFade")) * 64.0));
+  SetFieldText("SongFade", AdvancedReadText("SongFade").value_or(LongStr(fw::Val(FieldText("SongFade")) * 64.0)));
 
-  const std::optional<int32_t> carried = CarriedValue("Amplification");
-  const double raw = carried ? *carried : fw::Val(FieldText("Amplification")) * 65536.0;
+  const double raw = fw::Val(FieldText("Amplification")) * 65536.0;
   SetFieldText("Amplification", "");
   Find<fw::TextField>("Amplification").SetLimitText(10);
   Find<fw::TextField>("Amplification").SetMask("9999999999");
-  SetDerivedText("Amplification", LongStr(raw));
+  SetFieldText("Amplification", AdvancedReadText("Amplification").value_or(LongStr(raw)));
 
   LengthToAdvanced("IntroLength");
   LengthToAdvanced("LoopLength");

@@ -42,8 +42,8 @@ class TableFormat : public SPCFormat {
   std::map<std::string, bool> checks;
   int32_t row = 0;
   bool standard = true;
-  // The values that unit fields carry from the file's items.
-  std::map<std::string, int32_t> carried;
+  // What was read for the controls that nobody edited.
+  std::map<std::string, SPCFormat::ReadValue> unedited;
   // Every question asked, in order: "text:SongTitle", "check:Channel1", "row", "mode".
   std::vector<std::string> asked;
 
@@ -115,9 +115,9 @@ class TableFormat : public SPCFormat {
     asked.push_back("mode");
     return standard;
   }
-  std::optional<int32_t> CarriedValue(const std::string& control) override {
-    auto it = carried.find(control);
-    if (it == carried.end()) return std::nullopt;
+  std::optional<ReadValue> Unedited(const std::string& control) override {
+    auto it = unedited.find(control);
+    if (it == unedited.end()) return std::nullopt;
     return it->second;
   }
 };

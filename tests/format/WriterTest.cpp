@@ -112,10 +112,12 @@ TEST_F(WriterTest, EveryFieldAtItsOffsetAndWidth) {
       {"DumpedOn", "12/25/2004", 0x9E, "12/25/2004" + Zeros(1)},
       {"DumpedOn", "1999/12/24 x", 0x9E, "1999/12/24 "},
       {"SongLength", "180", 0xA9, "180"},
-      {"SongLength", "1234", 0xA9, "123"},
+      // A number wider than its field is the largest the field holds; any other text is cut.
+      {"SongLength", "1234", 0xA9, "999"},
+      {"SongLength", "12x4", 0xA9, "12x"},
       {"SongLength", "7", 0xA9, "7" + Zeros(2)},
       {"SongFade", "12345", 0xAC, "12345"},
-      {"SongFade", "123456", 0xAC, "12345"},
+      {"SongFade", "123456", 0xAC, "99999"},
       {"SongFade", "", 0xAC, Zeros(5)},
       {"SongArtist", letters, 0xB1, letters.substr(0, 32)},
       {"SongArtist", "Artist", 0xB1, "Artist" + Zeros(26)},
@@ -343,7 +345,7 @@ struct ItemCase {
   std::map<std::string, std::string> texts;
   bool standard;
   std::string items;  // between the always-written 0x10 and 0x13 items, or before/after them by ID
-  std::map<std::string, int32_t> carried = {};
+  std::map<std::string, int32_t> read = {};  // the values read for controls nobody edited
 };
 
 std::string Empty(uint8_t id) { return std::string{static_cast<char>(id), 1, 1, 0, 0, 0, 0, 0}; }
@@ -381,7 +383,8 @@ TEST_F(WriterTest, ItemEncodings) {
       {"amplification raw", {{"Amplification", "98304"}}, false, ost + pub + longItem(0x36, 98304)},
       {"amplification beyond 32 bits saturates", {{"Amplification", "40000"}}, true,
        ost + pub + longItem(0x36, 0x7FFFFFFF)},
-      // A carried value is written as it is, whatever the field shows and the unit mode says.
+      // A value read for a control nobody edited is written as it is, whatever the field shows and the unit mode
+      // says.
       {"carried values in seconds", {{"IntroLength", "1"}, {"Amplification", "1.7"}}, true,
        ost + pub + longItem(0x30, 96000) + longItem(0x32, 0xFFFFFFFF) + longItem(0x36, 114688),
        {{"IntroLength", 96000}, {"EndLength", -1}, {"Amplification", 114688}}},
@@ -393,7 +396,7 @@ TEST_F(WriterTest, ItemEncodings) {
     f.SPCFile = format.SPCFile;
     f.standard = c.standard;
     for (const auto& [control, text] : c.texts) f.texts[control] = text;
-    f.carried = c.carried;
+    for (const auto& [control, value] : c.read) f.unedited[control].value = value;
     const std::string file = f.Write();
     EXPECT_TRUE(SameBytes(Items(file), c.items));
     EXPECT_TRUE(SameBytes(file.substr(0x100, 0x10100), source.substr(0x100, 0x10100)));

@@ -224,44 +224,52 @@ struct Bound {
   bool advanced;
   const char* typed;
   const char* kept;  // what the field holds afterwards
+  int beeps;
 };
 
 const Bound kBounds[] = {
-    {"IntroLength", false, "5999", "5999"},
-    {"IntroLength", false, "6000", "5999"},
-    {"LoopLength", false, "5999", "5999"},
-    {"LoopLength", false, "6000", "5999"},
-    {"EndLength", false, "5999", "5999"},
-    {"EndLength", false, "6000", "5999"},
-    {"Amplification", false, "32767.9", "32767.9"},
-    {"Amplification", false, "32768", "32767.9"},
-    {"SongFade", false, "99999", "99999"},
-    {"SongFade", false, "9999999", "9999999"},  // the Standard fade has no bound of its own
-    {"SongFade", true, "6399936", "6399936"},
-    {"SongFade", true, "6399937", "6399936"},
-    {"IntroLength", true, "383999999", "383999999"},
-    {"IntroLength", true, "384000000", "383999999"},
-    {"LoopLength", true, "383999999", "383999999"},
-    {"LoopLength", true, "384000000", "383999999"},
-    {"EndLength", true, "383999999", "383999999"},
-    {"EndLength", true, "384000000", "383999999"},
-    {"Amplification", true, "32768", "32768"},  // the Standard bound no longer holds
-    {"Amplification", true, "2147483647", "2147483647"},
-    {"Amplification", true, "2147483648", "2147483647"},
-    // The track that the program shows is the file's own value, which a Save writes back; only typing is held.
-    {"OSTTrack", false, "999", "999"},
-    {"OSTTrack", true, "2007", "2007"},
+    {"IntroLength", false, "5999", "5999", 0},
+    {"IntroLength", false, "6000", "5999", 1},
+    {"LoopLength", false, "5999", "5999", 0},
+    {"LoopLength", false, "6000", "5999", 1},
+    {"EndLength", false, "5999", "5999", 0},
+    {"EndLength", false, "6000", "5999", 1},
+    {"Amplification", false, "32767.9", "32767.9", 0},
+    {"Amplification", false, "32768", "32767.9", 1},
+    {"SongFade", false, "99999", "99999", 0},
+    {"SongFade", false, "999999", "99999", 1},  // the Standard fade has no bound but its length
+    {"SongFade", true, "6399936", "6399936", 0},
+    {"SongFade", true, "6399937", "6399936", 1},
+    {"IntroLength", true, "383999999", "383999999", 0},
+    {"IntroLength", true, "384000000", "383999999", 1},
+    {"LoopLength", true, "383999999", "383999999", 0},
+    {"LoopLength", true, "384000000", "383999999", 1},
+    {"EndLength", true, "383999999", "383999999", 0},
+    {"EndLength", true, "384000000", "383999999", 1},
+    {"Amplification", true, "32768", "32768", 0},  // the Standard bound no longer holds
+    {"Amplification", true, "2147483647", "2147483647", 0},
+    {"Amplification", true, "2147483648", "2147483647", 1},
+    {"OSTTrack", false, "999", "255", 1},
+    {"OSTTrack", true, "255", "255", 0},
 };
 
+// What the user types is held to the bound; a text that the program sets, as Open, Revert and a switch set the
+// values read from the file, is not.
 TEST_F(UnitModeTest, ValidatorsHoldEachFieldToItsBound) {
+  W().Find<fw::TabPanel>("TheTabs").SetValue(1);
   for (const Bound& b : kBounds) {
     SCOPED_TRACE(std::string(b.field) + (b.advanced ? " Advanced " : " Standard ") + b.typed);
     StartOver();
     if (b.advanced) ToAdvanced();
     D().beeps = 0;
-    Field(b.field).SetText(b.typed);
+    QTest::keyClicks(fw::WidgetOf(Field(b.field)), b.typed);
     EXPECT_EQ(Field(b.field).Text(), b.kept);
-    EXPECT_EQ(D().beeps, std::string(b.typed) == b.kept ? 0 : 1);
+    EXPECT_EQ(D().beeps, b.beeps);
+    StartOver();
+    if (b.advanced) ToAdvanced();
+    Field(b.field).SetText(b.typed);
+    EXPECT_EQ(Field(b.field).Text(), b.typed);
+    EXPECT_EQ(D().beeps, 0);
   }
 }
 
@@ -330,7 +338,7 @@ const Written kFractions = {96000, 100000, 32000, 114688};
 const Written kFractionsInSeconds = {64000, 64000, kNone, 117964};
 const Written kUnderASecond = {63999, kNone, kNone, 3276};
 const Written kZeros = {kNone, kNone, 0, 0};
-const Written kHeldToStandard = {383936000, kNone, kNone, 2147477094};
+const Written kPastTheBounds = {384000000, kNone, kNone, 2147483647};
 const Written kNoCount = {-1, 0, kNone, kNone};
 const Written kNothing = {kNone, kNone, kNone, kNone};
 
@@ -366,15 +374,14 @@ const CarriedCase kCarriedCases[] = {
     {"zeros", kAdv, "er", kZeros},
     {"zeros", kAdv, "S", kZeros},
     {"zeros", kAdv, "Se", kNothing},
-    // A field that its bound held keeps the bound.
-    {"above the bounds", kStd, "", kHeldToStandard},
-    {"above the bounds", kStd, "e", kHeldToStandard},
-    {"above the bounds", kStd, "A", kHeldToStandard},
-    {"above the bounds", kStd, "Ae", kHeldToStandard},
-    {"above the bounds", kAdv, "", {383999999, kNone, kNone, 2147483647}},
-    {"above the bounds", kAdv, "e", {383999999, kNone, kNone, 2147483647}},
-    {"above the bounds", kAdv, "S", kHeldToStandard},
-    {"above the bounds", kAdv, "Se", kHeldToStandard},
+    // Values past the bounds of what the user types are shown as they are, and kept, in either mode.
+    {"above the bounds", kStd, "", kPastTheBounds},
+    {"above the bounds", kStd, "A", kPastTheBounds},
+    {"above the bounds", kStd, "AS", kPastTheBounds},
+    {"above the bounds", kAdv, "", kPastTheBounds},
+    {"above the bounds", kAdv, "S", kPastTheBounds},
+    {"above the bounds", kAdv, "SA", kPastTheBounds},
+    {"above the bounds", kAdv, "Sr", kPastTheBounds},
     {"no count", kStd, "", kNoCount},
     {"no count", kStd, "e", {0, 0, kNone, kNone}},
     {"no count", kStd, "A", kNoCount},
