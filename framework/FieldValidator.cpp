@@ -1,6 +1,7 @@
 // The single-line field's validator and widget: typing held to the mask and the limit, and what a paste keeps.
 #include "FieldValidator.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -70,6 +71,16 @@ class FieldEdit final : public QLineEdit {
   void inputMethodEvent(QInputMethodEvent* event) override {
     Entering entering(*this, FieldValidator::Entry::Typing);
     QLineEdit::inputMethodEvent(event);
+  }
+  // The menu bar takes the focus while the user goes through it with the keys, as on the way to Edit > Copy: the
+  // selection stays, as it does for a menu opened with the mouse.
+  void focusOutEvent(QFocusEvent* event) override {
+    if (event->reason() != Qt::MenuBarFocusReason) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    QFocusEvent toMenu(event->type(), Qt::PopupFocusReason);
+    QLineEdit::focusOutEvent(&toMenu);
   }
 
  private:
