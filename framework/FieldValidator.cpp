@@ -1,6 +1,7 @@
 // The single-line field's validator and widget: typing held to the mask and the limit, and what a paste keeps.
 #include "FieldValidator.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,6 +53,17 @@ bool OnlyRemoves(const QString& before, const QString& after) {
   return before.endsWith(QStringView(after).mid(prefix));
 }
 
+// Turns each line break ("\r\n" being one) and tab of text into a space; false when it holds none.
+bool OnOneLine(QString& text) {
+  const auto breaks = [](QChar c) {
+    return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  };
+  if (std::none_of(text.begin(), text.end(), breaks)) return false;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  std::replace_if(text.begin(), text.end(), breaks, QChar(u' '));
+  return true;
+}
+
 // Tells the validator what is typed from what is pasted or dropped: every way of pasting but the paste key comes
 // from outside the keyboard (a menu, the mouse, a drop).
 class FieldEdit final : public QLineEdit {
@@ -70,6 +82,16 @@ class FieldEdit final : public QLineEdit {
   void inputMethodEvent(QInputMethodEvent* event) override {
     Entering entering(*this, FieldValidator::Entry::Typing);
     QLineEdit::inputMethodEvent(event);
+  }
+  // The menu bar takes the focus while the user goes through it with the keys, as on the way to Edit > Copy: the
+  // selection stays, as it does for a menu opened with the mouse.
+  void focusOutEvent(QFocusEvent* event) override {
+    if (event->reason() != Qt::MenuBarFocusReason) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    QFocusEvent toMenu(event->type(), Qt::PopupFocusReason);
+    QLineEdit::focusOutEvent(&toMenu);
   }
 
  private:
@@ -111,7 +133,6 @@ void BeepRefused(qsizetype characters) {
 QValidator::State FieldValidator::validate(QString& input, int& pos) const {
   // The text on show (the program's, whatever it holds) stands, and taking characters out of it is always allowed.
   if (input == shown || OnlyRemoves(shown, input)) return Acceptable;
-  if (Fits(input)) return Acceptable;
   // What came in (a key, a paste, a drop) keeps each of its characters that the field can hold, in order, with a
   // separator of the mask put in front of a character that belongs after it. Qt takes the text changed here as
   // the edit; a run none of which fits is refused, leaving the text as it was. The cursor stands right after what
@@ -122,8 +143,16 @@ QValidator::State FieldValidator::validate(QString& input, int& pos) const {
   while (head < input.size() - tail && head < shown.size() - tail && input[head] == shown[head]) ++head;
   const QString before = input.left(head);
   const QString after = input.right(tail);
+  QString run = input.mid(head, input.size() - head - tail);
+  // The field shows a line break or a tab as a space, so the text keeps a space for it, before the mask and the
+  // limit look at it. An undo or a redo brings back a text the field had, as it had it.
+  if (entry != Entry::Key && OnOneLine(run)) {
+    input = before + run + after;
+    pos = static_cast<int>(head + run.size());
+  }
+  if (Fits(input)) return Acceptable;
   qsizetype refused = 0;
-  const QString kept = Kept(before, QStringView(input).mid(head, input.size() - head - tail), after, refused);
+  const QString kept = Kept(before, run, after, refused);
   // Qt asks again only about a text changed here, which fits, so what came in is told about once. A separator
   // put in for the user is no refusal.
   if (entry == Entry::Typing) {

@@ -56,6 +56,10 @@ void OnOutermostDispatchEnd(AfterDispatch step, void (*hook)());
 // Runs the window's menu enabling inside Dispatch, unless the window is closed or another enabling of it runs.
 void EnableMenuItemsSafely(Window& window);
 
+// The widget of the window that the user works in: the one with the window's focus, or, while the menu bar has
+// taken the focus for the keyboard, the one that had it before (Window.cpp).
+QWidget* EditTarget(const Window& window);
+
 // The window whose close quits (Application.cpp).
 bool IsDefaultView(const Window& window);
 void ForgetDefaultView(const Window& window);

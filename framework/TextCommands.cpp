@@ -22,7 +22,7 @@ const std::set<std::string>& TextCommands() {
 }
 
 QWidget* FocusedText(const Window& window) {
-  QWidget* focused = window.impl().qwin->focusWidget();
+  QWidget* focused = EditTarget(window);
   if (focused == nullptr || !focused->isEnabled()) return nullptr;
   if (qobject_cast<QLineEdit*>(focused) != nullptr || qobject_cast<QPlainTextEdit*>(focused) != nullptr) {
     return focused;

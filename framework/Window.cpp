@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QObject>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
@@ -26,7 +27,19 @@ namespace {
 
 class WindowWidget final : public QMainWindow {
  public:
-  explicit WindowWidget(Window& window) : window_(window) {}
+  explicit WindowWidget(Window& window) : window_(window) {
+    // The menu bar takes the keyboard focus while the user goes through it with the keys (Alt and a menu's letter,
+    // or Alt and the arrows); the widget that had the focus before is still the one the user works in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now != nullptr && now != menuWidget() && now->window() == this) worksIn_ = now;
+    });
+  }
+
+  QWidget* EditTarget() const {
+    QWidget* focused = focusWidget();
+    if (focused == nullptr || focused != menuWidget()) return focused;
+    return worksIn_ != nullptr && worksIn_->window() == this ? worksIn_.data() : nullptr;
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -44,6 +57,7 @@ class WindowWidget final : public QMainWindow {
 
  private:
   Window& window_;
+  QPointer<QWidget> worksIn_;
 };
 
 class WindowReaper;
@@ -424,6 +438,8 @@ void EnableMenuItemsSafely(Window& window) {
   if (window.impl().closed || window.impl().enabling) return;
   Dispatch([&window] { window.EnableMenuItems(); });
 }
+
+QWidget* EditTarget(const Window& window) { return static_cast<const WindowWidget*>(window.impl().qwin)->EditTarget(); }
 
 void DestroyAllWindows() {
   Registry& registry = Windows();

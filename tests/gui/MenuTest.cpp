@@ -2,6 +2,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QWindow>
 
 #include "GuiTestSupport.h"
 
@@ -269,6 +272,57 @@ TEST_F(MenuTest, EditItemsActOnTheFocusedTextField) {
   qobject_cast<QLineEdit*>(fw::WidgetOf(field))->selectAll();
   EXPECT_TRUE(window.RunMenuCommand("EditCopy"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "ho");
+}
+
+// Opened from the keyboard, a menu is enabled as it is for the mouse, though the menu bar takes the keyboard focus:
+// the Edit items act on the field the user was in, whose selection stays.
+TEST_F(MenuTest, AMenuOpenedFromTheKeyboardActsOnTheFocusedField) {
+  TestWindow& window = Build<TestWindow>([this](TestWindow& w) {
+    w.controls_ = {Field("F"), Area("A")};
+    w.bar = SmallBar();
+  });
+  Activate(window);
+  QWindow* handle = fw::WidgetOf(window)->windowHandle();
+  QMenu* edit = fw::MenuBarOf(window)->actions()[1]->menu();
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Alt+E", [&] { QTest::keyClick(handle, Qt::Key_E, Qt::AltModifier); }},
+      {"Alt, then the arrows",
+       [&] {
+         QTest::keyClick(handle, Qt::Key_Alt, Qt::AltModifier);
+         QTest::keyClick(handle, Qt::Key_Right);
+         QTest::keyClick(handle, Qt::Key_Down);
+       }},
+  };
+  for (const char* name : {"F", "A"}) {
+    fw::RectControl& control = *window.Control(name);
+    QWidget* widget = fw::WidgetOf(control);
+    for (const auto& [way, open] : ways) {
+      SCOPED_TRACE(std::string(name) + ", " + way);
+      if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText("hello");
+        line->setSelection(1, 3);
+      } else {
+        auto* area = qobject_cast<QPlainTextEdit*>(widget);
+        area->setPlainText("hello");
+        QTextCursor cursor(area->document());
+        cursor.setPosition(1);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        area->setTextCursor(cursor);
+      }
+      Focus(control);
+      QGuiApplication::clipboard()->clear();
+
+      open();
+      ASSERT_TRUE(edit->isVisible());
+      EXPECT_TRUE(Action(window, "EditCopy").isEnabled());
+      EXPECT_TRUE(Action(window, "EditClear").isEnabled());
+      QTest::keyClick(handle, Qt::Key_C);
+      EXPECT_FALSE(edit->isVisible());
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), "ell");
+      EXPECT_EQ(QApplication::focusWidget(), widget) << "the focus goes back where it was";
+      edit->close();
+    }
+  }
 }
 
 }  // namespace

@@ -141,8 +141,13 @@ struct Pasting {
 };
 
 void PrintTo(const Pasting& c, std::ostream* out) {
-  *out << "mask \"" << c.mask << "\" limit " << c.limit << " before \"" << c.before << "\" pasted \""
-       << c.pasted.left(20).toStdString() << "\"";
+  // Line breaks and tabs spelled out, as they end up in the test's name.
+  const auto spelled = [](QString text) {
+    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    return text.replace(u'\t', QStringLiteral("\\t")).toStdString();
+  };
+  *out << "mask \"" << c.mask << "\" limit " << c.limit << " before \"" << spelled(QString::fromLatin1(c.before))
+       << "\" pasted \"" << spelled(c.pasted.left(20)) << "\"";
 }
 
 class PastingTest : public TextFieldTest, public ::testing::WithParamInterface<Pasting> {};
@@ -193,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
         Pasting{"", 255, "", -1, QString::fromUtf8("Œuvre – “quoted”"), "\x8Cuvre \x96 \x93quoted\x94", false},
         Pasting{"", 255, "", -1, QString::fromUtf8("\u0080\u0081"), "\x81", true},
         Pasting{"", 20, "", -1, QString::fromUtf8("€x"), "\x80x", false},
+        // A line break ("\r\n" as one) and a tab come in as the space the field shows for each, and the mask and
+        // the limit then take the spaces as they take any; a program's text keeps its own.
+        Pasting{"", 255, "", -1, "Line1\nLine2\tTabbed", "Line1 Line2 Tabbed", false},
+        Pasting{"", 255, "", -1, QString::fromUtf8("a\r\nb\rc\n\nd\u2029e"), "a b c  d e", false},
+        Pasting{"", 3, "", -1, "a\r\nbc", "a b", true}, Pasting{"99999.9", 7, "", -1, "1\r\n2", "12", true},
+        Pasting{"", 20, "a\nb", -1, "\tc", "a\nb c", false},
         // Nothing fits: the text stays as it was, a program's text beyond the limit or the mask included.
         Pasting{"", 3, "abc", -1, "d", "abc", true}, Pasting{"99999.9", 7, "1.5", -1, "5", "1.5", true},
         Pasting{"", 20, "", -1, QString::fromUtf8("日本"), "", true},
@@ -229,6 +240,19 @@ TEST_F(TextFieldTest, ProgramTextsComeBackByteForByte) {
     EXPECT_EQ(field.Text(), text);
     EXPECT_EQ(Edit(field).text(), ShownAs(text));
   }
+}
+
+// An undo brings back the program's text as it stood, its line breaks and tabs too, which a paste would not keep.
+TEST_F(TextFieldTest, UndoBringsBackTheProgramsTextAsItStood) {
+  fw::TextField& field = Make("", 0);
+  Activate(*window_);
+  Focus(field);
+  field.SetText("one\r\ntwo\tthree");
+  Edit(field).selectAll();
+  QTest::keyClicks(fw::WidgetOf(field), "x");
+  ASSERT_EQ(field.Text(), "x");
+  QTest::keySequence(fw::WidgetOf(field), QKeySequence::Undo);
+  EXPECT_EQ(field.Text(), "one\r\ntwo\tthree");
 }
 
 // Each byte is one character on show, and an edit gives every byte back as it was.
