@@ -273,7 +273,7 @@ TEST_F(UnitModeTest, ValidatorsHoldEachFieldToItsBound) {
   }
 }
 
-// Typed keys reach the validator as the program's own texts do.
+// Each key is held as it comes: a key after a bound that fills the field is refused as well.
 TEST_F(UnitModeTest, TypingPastTheBoundLeavesTheBound) {
   W().Find<fw::TabPanel>("TheTabs").SetValue(1);
   const struct {
