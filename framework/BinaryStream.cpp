@@ -235,16 +235,18 @@ FileStamp BinaryStream::Stamp() const {
 std::optional<FileStamp> BinaryStream::SettledStamp() const {
   timespec start {};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
+  constexpr int64_t kSecond = 1000000000;
   for (;;) {
     // The coarse clock is the one that the system stamps changes with; a change time at or past it may be this
     // step's, which a later change in the same step would leave as it is. A file system that keeps whole seconds
-    // only tells a change apart in the next second.
+    // only tells a change apart in the next second. One whose times run more than a second ahead of this clock (a
+    // network's, say) is not waited for: waiting would not help.
     timespec now {}, waited {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     const FileStamp stamp = Stamp();
-    constexpr int64_t kSecond = 1000000000;
+    const int64_t clock = int64_t{now.tv_sec} * kSecond + now.tv_nsec;
     const int64_t step = stamp.changed % kSecond == 0 ? kSecond : 1;
-    if (stamp.changed / step < (int64_t{now.tv_sec} * kSecond + now.tv_nsec) / step) return stamp;
+    if (stamp.changed / step < clock / step || stamp.changed > clock + kSecond) return stamp;
     ::clock_gettime(CLOCK_MONOTONIC, &waited);
     if ((waited.tv_sec - start.tv_sec) * kSecond + (waited.tv_nsec - start.tv_nsec) > kSecond * 3 / 2) return {};
     const timespec pause{0, 2000000};

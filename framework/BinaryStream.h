@@ -118,7 +118,8 @@ class BinaryStream {
   FileStamp Stamp() const;
   // The stamp, once it can tell every later change: a change within the clock's current step may leave the change
   // time as it was, so while the file's change time is not behind the clock (a file being written), it waits and
-  // looks again, for up to about a second and a half. nullopt where the file kept changing all along.
+  // looks again, for up to about a second and a half. nullopt where the file kept changing all along. A change time
+  // more than a second ahead of the clock is taken as it is.
   std::optional<FileStamp> SettledStamp() const;
 
   // Hands over what a stream made by OpenKeeping or CreateKeeping has kept; from then on it keeps nothing.

@@ -199,8 +199,8 @@ int RenameOver(const std::string& from, const std::string& target, const FolderI
 void Finish(const std::string& target, const Placement& placed) {
   RemoveLeftCopies(FolderOf(target));
   if (placed.unsynced != 0) {
-    throw IOException(IOKind::NotDurable, placed.unsynced,
-                      sys::Describe("sync the folder of", target, placed.unsynced), FolderPlace(FolderOf(target)));
+    throw IOException(IOKind::NotDurable, placed.unsynced, sys::Describe("sync the folder of", target, placed.unsynced),
+                      FolderPlace(FolderOf(target)));
   }
   struct stat st {};
   if (!placed.left.empty() && ::lstat(placed.left.c_str(), &st) == 0) {

@@ -236,7 +236,8 @@ void MainWindow::SaveSPC() {
     throw fw::IOException(fw::IOKind::LeftBehind, unremoved,
                           "The file \"" + name + "\" was saved, but the file it replaced could not be removed (" +
                               std::strerror(unremoved) + "): it is left beside it as \"" +
-                              left.substr(left.rfind('/') + 1) + "\".", left);
+                              left.substr(left.rfind('/') + 1) + "\".",
+                          left);
   }
 }
 

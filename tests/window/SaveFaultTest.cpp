@@ -747,7 +747,8 @@ TEST_F(SafeSaveTest, AFileRewrittenDuringTheSaveIsRefusedAndATouchedOneSaves) {
       OpenAndEdit();
       size_t next = 0;
       fw::faults::SetHook([&](Op op) {
-        if (next < rewrite.writes.size() && op == rewrite.writes[next].first) RewriteEnd(path_, rewrite.writes[next++].second);
+        if (next < rewrite.writes.size() && op == rewrite.writes[next].first)
+          RewriteEnd(path_, rewrite.writes[next++].second);
         return 0;
       });
       Save();
@@ -834,8 +835,8 @@ int RunVictim(const std::string& file, const std::string& temporary, long k) {
 // The copy written beside it has no name until it replaces the file, so a kill leaves nothing beside it, except
 // at the steps between naming that copy and the end of the replacement (named: how many such steps the way of
 // saving has): the exchange, the look at what it swapped out, the old file, now under the copy's name, the sync of
-// the folder, which comes before that old file's removal, and the removal itself. The next Save of the file removes that copy once
-// it is a minute old.
+// the folder, which comes before that old file's removal, and the removal itself. The next Save of the file removes
+// that copy once it is a minute old.
 void KillAtEveryStep(const std::string& folder, const std::string& temporary, int named) {
   if (!temporary.empty()) std::filesystem::create_directories(temporary);
   const std::string path = folder + "/song.spc";
