@@ -101,14 +101,17 @@ class SPCFormat {
   void WriteStandardData();
   void CopyOver(int32_t offset, int32_t count);
   // A new read stream on SPCFile in SPCStream for a copy; raises OpenedFileChanged unless it is still the file that
-  // Open read, at the same place and byte for byte.
+  // Open read, at the same place and byte for byte, and, after the Save's first look (which fixes CopiedFrom), the
+  // file that look found, unchanged.
   void OpenToCopy();
   // Copies the bytes of the opened file that follow its extended chunk, or its RAM/DSP image when it has none, to
   // the end of SPCOut, straight from file to file; nothing for a file without such bytes or with a damaged chunk.
+  // Raises OpenedFileChanged where the file changed since the Save's first look, the copy included.
   void CopyTail();
   // Raises OpenedFileChanged unless the file about to be replaced at target, read at file (target itself, or where
   // an exchange has just put it), is still the file that Open read: target and SPCFile name the file that Open
-  // read once links are resolved, and the file is byte for byte what Open read, with the same length.
+  // read once links are resolved, and the file is byte for byte what Open read, with the same length, and it is
+  // the very file that the Save's first look found, unchanged since (an exchange changes only its change time).
   // An IOException when it cannot be read (deleted, say). Nothing to check before an Open has read a file.
   void CheckOpenedFile(const std::string& target, const std::string& file);
   bool NeedsExtendedData();
@@ -144,6 +147,14 @@ class SPCFormat {
     uint64_t tail = 0;
   };
   std::optional<OpenedFile> Opened;
+  // The opened file as a Save's first look at it found it (OpenToCopy), for the output that Save writes (SPCOut):
+  // from that look until the file is replaced it must stay so, or the bytes that the Save copies from it without
+  // comparing them (the tail) could belong to another version than the bytes it compared.
+  struct CopySource {
+    std::weak_ptr<fw::BinaryStream> out;
+    fw::FileStamp stamp;
+  };
+  std::optional<CopySource> CopiedFrom;
   // Set while a Save writes its output beside the opened file because the temporary folder could not be used:
   // WriteStandardData then makes FileOut an unnamed file in the folder of the file that SPCFile names.
   bool OutputBeside = false;

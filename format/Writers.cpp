@@ -70,6 +70,11 @@ std::string FitNumber(const std::string& text, int32_t width) {
   return number && fw::Len(text) > width ? std::string(static_cast<size_t>(width), '9') : text;
 }
 
+// Whether a Save's first look fixed the file's stamp for this output: each Save writes a new one.
+bool FixedFor(const std::weak_ptr<fw::BinaryStream>& fixed, const std::shared_ptr<fw::BinaryStream>& out) {
+  return !fixed.owner_before(out) && !out.owner_before(fixed);
+}
+
 void WriteValueItem(fw::BinaryStream& out, int32_t id, const std::string& text) {
   out.WriteByte(id);
   out.WriteByte(0);
@@ -153,11 +158,17 @@ std::optional<int32_t> SPCFormat::ReadNumber(const std::string& control) {
 
 void SPCFormat::OpenToCopy() {
   SPCStream = fw::BinaryStream::Open(Require(SPCFile, "SPCFile"), false);
+  if (!Opened) return;
+  // The first look stamps the file before it compares, so that any change after the compare moves the stamp that
+  // every later look, the end of the tail's copy and the replacement check compare with.
+  const bool first = !CopiedFrom || !FixedFor(CopiedFrom->out, SPCOut);
+  const std::optional<fw::FileStamp> stamp = first ? SPCStream->SettledStamp() : SPCStream->Stamp();
   // Only the file that Open read may be copied from: another program may have changed it or put something else at
   // its path.
-  if (Opened &&
-      (SPCStream->ResolvedPath() != Opened->target || !StillAsOpened(*SPCStream, Opened->bytes, Opened->length)))
+  if (!stamp || (!first && *stamp != CopiedFrom->stamp) || SPCStream->ResolvedPath() != Opened->target ||
+      !StillAsOpened(*SPCStream, Opened->bytes, Opened->length))
     throw OpenedFileChanged();
+  if (first) CopiedFrom = CopySource{SPCOut, *stamp};
 }
 
 void SPCFormat::CopyOver(int32_t offset, int32_t count) {
@@ -193,15 +204,24 @@ void SPCFormat::CopyTail() {
   const uint64_t count = Opened->length - Opened->tail;
   // A file that became shorter meanwhile is another program's doing.
   if (out.CopyFrom(*SPCStream, Opened->tail, count) != count) throw OpenedFileChanged();
+  // These bytes were never compared: they are the file that the looks compared only where it did not change since.
+  if (SPCStream->Stamp() != CopiedFrom->stamp) throw OpenedFileChanged();
   SPCStream->Close();
 }
 
 void SPCFormat::CheckOpenedFile(const std::string& target, const std::string& file) {
   if (!Opened) return;
   auto in = fw::BinaryStream::Open(Require(fw::GetFolderItem(file, 0), "The file"), false);
-  const bool same = Require(fw::GetFolderItem(target, 0), "The file").ResolvedPath() == Opened->target &&
-                    Require(SPCFile, "SPCFile").ResolvedPath() == Opened->target &&
-                    StillAsOpened(*in, Opened->bytes, Opened->length);
+  bool same = Require(fw::GetFolderItem(target, 0), "The file").ResolvedPath() == Opened->target &&
+              Require(SPCFile, "SPCFile").ResolvedPath() == Opened->target &&
+              StillAsOpened(*in, Opened->bytes, Opened->length);
+  if (same && CopiedFrom && FixedFor(CopiedFrom->out, SPCOut)) {
+    const fw::FileStamp stamp = in->Stamp();
+    fw::FileStamp found = CopiedFrom->stamp;
+    // The exchange that took the file out of its place changed its change time, and only that.
+    if (file != target) found.changed = stamp.changed;
+    same = stamp == found;
+  }
   in->Close();
   if (!same) throw OpenedFileChanged();
 }

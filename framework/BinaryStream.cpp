@@ -11,6 +11,7 @@
 #include <string_view>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "FilePrivate.h"
 #include "Sys.h"
@@ -220,6 +221,37 @@ uint64_t BinaryStream::CopyFrom(BinaryStream& source, uint64_t offset, uint64_t 
     left -= static_cast<uint64_t>(n);
   }
   return count - left;
+}
+
+FileStamp BinaryStream::Stamp() const {
+  CheckOpen();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("read", path_, errno);
+  const auto nanoseconds = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+std::optional<FileStamp> BinaryStream::SettledStamp() const {
+  timespec start {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  constexpr int64_t kSecond = 1000000000;
+  for (;;) {
+    // The coarse clock is the one that the system stamps changes with; a change time at or past it may be this
+    // step's, which a later change in the same step would leave as it is. A file system that keeps whole seconds
+    // only tells a change apart in the next second. One whose times run more than a second ahead of this clock (a
+    // network's, say) is not waited for: waiting would not help.
+    timespec now {}, waited {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const FileStamp stamp = Stamp();
+    const int64_t clock = int64_t{now.tv_sec} * kSecond + now.tv_nsec;
+    const int64_t step = stamp.changed % kSecond == 0 ? kSecond : 1;
+    if (stamp.changed / step < clock / step || stamp.changed > clock + kSecond) return stamp;
+    ::clock_gettime(CLOCK_MONOTONIC, &waited);
+    if ((waited.tv_sec - start.tv_sec) * kSecond + (waited.tv_nsec - start.tv_nsec) > kSecond * 3 / 2) return {};
+    const timespec pause{0, 2000000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 Bytes BinaryStream::TakeKept() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,18 @@ struct UnclearedAllocator : std::allocator<T> {
 using Bytes = std::vector<char, UnclearedAllocator<char>>;
 
 inline std::string_view View(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+
+// What the system tells of a file that moves with every change of it: which file it is, its length, and the times of
+// its last modification and its last change (in nanoseconds). A write moves both times; a change of its times, its
+// mode or its links moves the change time.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t length = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 
 class BinaryStream {
  public:
@@ -99,6 +112,15 @@ class BinaryStream {
   // it is no longer in any folder. A failure to follow the path (other than a file that is gone) raises
   // IOException.
   std::string ResolvedPath() const;
+
+  // The stamp of the file open on the stream, as the system has it now (what this stream has not flushed yet is not
+  // in it). A failure raises IOException placed at the stream's path.
+  FileStamp Stamp() const;
+  // The stamp, once it can tell every later change: a change within the clock's current step may leave the change
+  // time as it was, so while the file's change time is not behind the clock (a file being written), it waits and
+  // looks again, for up to about a second and a half. nullopt where the file kept changing all along. A change time
+  // more than a second ahead of the clock is taken as it is.
+  std::optional<FileStamp> SettledStamp() const;
 
   // Hands over what a stream made by OpenKeeping or CreateKeeping has kept; from then on it keeps nothing.
   Bytes TakeKept();

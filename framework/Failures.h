@@ -17,6 +17,8 @@ enum class IOKind {
   RightsNotCarried,  // the new file could not be given the replaced file's rights; ErrorNumber() is the system's errno
   NotDurable,        // the new file is in place, but its folder could not be synced; ErrorNumber() is the system's
                      // errno
+  LeftBehind,        // the new file is in place, but the file it replaced could not be removed from where the
+                     // exchange put it, Place(); ErrorNumber() is the system's errno
 };
 
 class IOException : public std::runtime_error {

@@ -91,6 +91,15 @@ inline std::string RandomCharacters(size_t count) {
   return characters;
 }
 
+// How a replacement ended once the new file was in place: the error of a sync of its folder that failed (else 0),
+// and the path and error of the replaced file that an exchange took out of its place and that could not be removed
+// (else "" and 0).
+struct Placement {
+  int unsynced = 0;
+  std::string left;
+  int unremoved = 0;
+};
+
 }  // namespace detail
 
 // A file being written in a folder, with no name there until it replaces a file: a file made with O_TMPFILE gets a
@@ -113,9 +122,9 @@ struct FolderItem::BesideFile {
   void Create(const std::string& target);
 
   // Runs the check, names the file (when it has no name yet) and renames it over target, in the one step that
-  // leaves it nameless for the shortest time. On failure the file is dropped and target stays as it was. Returns 0,
-  // or the error of a sync of target's folder that failed once the file was in place.
-  int Replace(const std::string& target, const ReplaceCheck& check);
+  // leaves it nameless for the shortest time. On failure the file is dropped and target stays as it was. Returns
+  // what went wrong once the file was in place.
+  detail::Placement Replace(const std::string& target, const ReplaceCheck& check);
 };
 
 }  // namespace fw

@@ -120,6 +120,13 @@ void CarryOver(int fd, int old, const std::string& target, const struct stat& ta
     if (!NoAttributes(errno)) NotCarried(target, errno);
     names.clear();
   }
+  // A new file takes its folder's default ACL; where the old file had no ACL, the new one must have none either.
+  static constexpr char kAccessAcl[] = "system.posix_acl_access";
+  bool oldAcl = false;
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+    oldAcl = oldAcl || std::strcmp(names.data() + at, kAccessAcl) == 0;
+  if (!oldAcl && sys::RemoveAttribute(fd, kAccessAcl) != 0 && errno != ENODATA && !NoAttributes(errno))
+    NotCarried(target, errno);
   std::vector<char> value, held;
   for (size_t at = 0; at < names.size();) {
     const char* name = names.data() + at;
@@ -156,10 +163,10 @@ bool ExchangeRefused(int error) { return error == EINVAL || error == ENOSYS || e
 // check raised goes on. Where the exchange is refused, a rename. Once the target's folder is synced, the replaced
 // file is removed (after the sync, so that the sync need not wait for its removal).
 // Returns 0, or the error of a rename that failed (EXDEV: another file system) with both files as they were. Once
-// the file is in place, unsynced is the error of a sync of its folder that failed, else 0.
+// the file is in place, placed tells what went wrong after that.
 int RenameOver(const std::string& from, const std::string& target, const FolderItem::ReplaceCheck& check,
-               int& unsynced) {
-  unsynced = 0;
+               Placement& placed) {
+  placed = {};
   if (check) {
     if (sys::Exchange(from.c_str(), target.c_str()) == 0) {
       try {
@@ -168,8 +175,11 @@ int RenameOver(const std::string& from, const std::string& target, const FolderI
         if (sys::Exchange(from.c_str(), target.c_str()) != 0) sys::Rename(from.c_str(), target.c_str());
         throw;
       }
-      unsynced = SyncFolder(FolderOf(target));
-      ::unlink(from.c_str());
+      placed.unsynced = SyncFolder(FolderOf(target));
+      if (sys::Unlink(from.c_str()) != 0 && errno != ENOENT) {
+        placed.unremoved = errno;
+        placed.left = from;
+      }
       return 0;
     }
     const int error = errno;
@@ -178,17 +188,24 @@ int RenameOver(const std::string& from, const std::string& target, const FolderI
     if (!ExchangeRefused(error) && error != ENOENT) return error;
   }
   if (sys::Rename(from.c_str(), target.c_str()) != 0) return errno;
-  unsynced = SyncFolder(FolderOf(target));
+  placed.unsynced = SyncFolder(FolderOf(target));
   return 0;
 }
 
 // The end of every replacement, once the file is in place: the copies that killed Saves left in its folder go, and a
-// sync of the folder that failed is reported, the file being saved all the same.
-void Finish(const std::string& target, int unsynced) {
+// sync of the folder that failed is reported, the file being saved all the same; else a replaced file that could not
+// be removed and is still there (the removal of left copies may have got it, once it is a minute old), which a
+// later replacement in its folder removes as a left copy where its name is one.
+void Finish(const std::string& target, const Placement& placed) {
   RemoveLeftCopies(FolderOf(target));
-  if (unsynced != 0) {
-    throw IOException(IOKind::NotDurable, unsynced, sys::Describe("sync the folder of", target, unsynced),
+  if (placed.unsynced != 0) {
+    throw IOException(IOKind::NotDurable, placed.unsynced, sys::Describe("sync the folder of", target, placed.unsynced),
                       FolderPlace(FolderOf(target)));
+  }
+  struct stat st {};
+  if (!placed.left.empty() && ::lstat(placed.left.c_str(), &st) == 0) {
+    throw IOException(IOKind::LeftBehind, placed.unremoved,
+                      sys::Describe("remove the file replaced by", target, placed.unremoved), placed.left);
   }
 }
 
@@ -215,7 +232,7 @@ void FolderItem::BesideFile::Create(const std::string& target) {
   if (fd < 0) Fail("write beside", target, errno, FolderPlace(folder));
 }
 
-int FolderItem::BesideFile::Replace(const std::string& target, const ReplaceCheck& check) {
+Placement FolderItem::BesideFile::Replace(const std::string& target, const ReplaceCheck& check) {
   try {
     if (check) check(target, target);
   } catch (...) {
@@ -238,9 +255,9 @@ int FolderItem::BesideFile::Replace(const std::string& target, const ReplaceChec
     }
   }
   int error = 0;
-  int unsynced = 0;
+  Placement placed;
   try {
-    error = RenameOver(named, target, check, unsynced);
+    error = RenameOver(named, target, check, placed);
   } catch (...) {
     Drop();
     throw;
@@ -253,7 +270,7 @@ int FolderItem::BesideFile::Replace(const std::string& target, const ReplaceChec
   // Its data reached the disk before it was named; a close cannot lose it now.
   ::close(fd);
   fd = -1;
-  return unsynced;
+  return placed;
 }
 
 void FolderItem::MoveFileTo(const FolderItem& destination, const ReplaceCheck& check) const {
@@ -302,10 +319,10 @@ void FolderItem::MoveFileTo(const FolderItem& destination, const ReplaceCheck& c
       inStat.st_dev == folderStat.st_dev) {
     if (!MakeReady(in.fd, old.fd, target, targetStat)) Fail("write", path_, errno);
     if (check) check(target, target);
-    int unsynced = 0;
-    const int renamed = RenameOver(path_, target, check, unsynced);
+    Placement placed;
+    const int renamed = RenameOver(path_, target, check, placed);
     if (renamed == 0) {
-      Finish(target, unsynced);
+      Finish(target, placed);
       return;
     }
     // EXDEV: the same file system mounted at two places, which a rename cannot cross either.
@@ -331,9 +348,9 @@ void FolderItem::MoveFileTo(const FolderItem& destination, const ReplaceCheck& c
   }
   if (error == 0 && !MakeReady(out.fd, old.fd, target, targetStat)) error = errno;
   if (error != 0) Fail("write beside", target, error, FolderPlace(out.folder));
-  const int unsynced = out.Replace(target, check);
+  const Placement placed = out.Replace(target, check);
   ::unlink(path_.c_str());
-  Finish(target, unsynced);
+  Finish(target, placed);
 }
 
 std::shared_ptr<FolderItem> FolderItem::UnnamedBeside(const std::string& siblingPath) {

@@ -39,7 +39,8 @@ class FolderItem {
   // folder when this file lives on another file system (that copy has no name there until the rename, where the
   // file system allows). The destination is never removed before its replacement is complete; the new file takes
   // its owner where allowed (where not, it loses the set-id bits), its permission bits and its extended attributes
-  // (ACLs among them), read through one descriptor on the replaced file, all of it before it is synced to its disk,
+  // (ACLs among them, and no ACL that the replaced file lacks, such as its folder's default), read through one
+  // descriptor on the replaced file, all of it before it is synced to its disk,
   // and a symbolic link keeps pointing at the replaced file. Other hard links to the replaced file keep its old
   // content. A check, when given, runs after any copy, right before the rename and, where the file system can
   // exchange the two files, on the file that the exchange took out of the destination's place. Once the file is in
@@ -50,7 +51,8 @@ class FolderItem {
   // extended attribute it has, cannot be given to the new file (a file system without extended attributes has none
   // to give). The one exception is a sync of the folder that fails once the new file is in place: everything else is
   // done as after a clean move (this file is gone, nothing stray is left), and then it raises an IOException of the
-  // kind NotDurable.
+  // kind NotDurable. Likewise, where the replaced file that an exchange took out of the destination's place cannot
+  // be removed, the move is done, and it raises one of the kind LeftBehind placed at where that file stays.
   void MoveFileTo(const FolderItem& destination, const ReplaceCheck& check = {}) const;
 
   // The absolute path with every symbolic link resolved; "" where the file is gone (ENOENT, ENOTDIR). Any other

@@ -133,6 +133,16 @@ int SetAttribute(int fd, const char* name, const void* value, size_t size) {
   return ::fsetxattr(fd, name, value, size, 0);
 }
 
+int RemoveAttribute(int fd, const char* name) {
+  if (Injected(faults::Op::Attributes)) return -1;
+  return ::fremovexattr(fd, name);
+}
+
+int Unlink(const char* path) {
+  if (Injected(faults::Op::Unlink)) return -1;
+  return ::unlink(path);
+}
+
 ssize_t CopyFileRange(int in, off_t* inOffset, int out, off_t* outOffset, size_t count) {
   if (Injected(faults::Op::Write)) return -1;
   return ::copy_file_range(in, inOffset, out, outOffset, count, 0);

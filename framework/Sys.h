@@ -26,6 +26,9 @@ int Fstat(int fd, struct stat* status);
 ssize_t ListAttributes(int fd, char* names, size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
 int SetAttribute(int fd, const char* name, const void* value, size_t size);
+// Removes the extended attribute, as fremovexattr does; it asks the seam as the other calls on attributes do.
+int RemoveAttribute(int fd, const char* name);
+int Unlink(const char* path);
 // Copies from file to file in the kernel, as copy_file_range (no flags) and sendfile do; each asks the seam as a
 // write.
 ssize_t CopyFileRange(int in, off_t* inOffset, int out, off_t* outOffset, size_t count);

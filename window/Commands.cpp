@@ -160,8 +160,11 @@ void MainWindow::SaveSPC() {
       window.TemporaryFolder.clear();
     }
   } resetPlace{*this};
-  // The error of a sync of the folder that failed once the new file was in place: the Save is done, yet told.
+  // The error of a sync of the folder that failed once the new file was in place: the Save is done, yet told. So is
+  // the replaced file that could not be removed from beside it, where it stays.
   int unsynced = 0;
+  std::string left;
+  int unremoved = 0;
   try {
     // The temporary folder is looked up once for the whole Save, so that the writer, the check below and the
     // fallback all mean the same folder, even when it vanishes meanwhile.
@@ -202,9 +205,15 @@ void MainWindow::SaveSPC() {
         CheckOpenedFile(target, file);
       });
     } catch (const fw::IOException& failure) {
-      if (failure.Kind() != fw::IOKind::NotDurable) throw;
-      // The new file is in place: it is the file from now on, whatever the report below says.
-      unsynced = failure.ErrorNumber();
+      if (failure.Kind() != fw::IOKind::NotDurable && failure.Kind() != fw::IOKind::LeftBehind) throw;
+      // The new file is in place: it is the file from now on, whatever the report below says. What is left in the
+      // temporary folder goes with it.
+      if (failure.Kind() == fw::IOKind::NotDurable) {
+        unsynced = failure.ErrorNumber();
+      } else if (!InTemporaryFolder(failure, temporary)) {
+        left = failure.Place();
+        unremoved = failure.ErrorNumber();
+      }
     }
     AdoptSavedFile();
   } catch (const OpenedFileChanged&) {
@@ -222,6 +231,13 @@ void MainWindow::SaveSPC() {
     throw fw::IOException(fw::IOKind::NotDurable, unsynced,
                           "The file \"" + name + "\" was saved, but its folder could not be synced to the disk (" +
                               std::strerror(unsynced) + "), so a crash could still undo the Save.");
+  }
+  if (!left.empty()) {
+    throw fw::IOException(fw::IOKind::LeftBehind, unremoved,
+                          "The file \"" + name + "\" was saved, but the file it replaced could not be removed (" +
+                              std::strerror(unremoved) + "): it is left beside it as \"" +
+                              left.substr(left.rfind('/') + 1) + "\".",
+                          left);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -348,4 +349,34 @@ TEST_F(Streams, CopyFromALargeSparseFileHoldsLittleOfIt) {
   EXPECT_EQ(BinaryStream::Open(Item("copy"))->Read(5), "start");
   if (!peakReset) GTEST_SKIP() << "peak memory not checked: /proc/self/clear_refs cannot be written here";
   EXPECT_LT(grown, 16 * 1024) << "KiB";
+}
+
+// Whatever changes the file after a settled look moves its stamp, right away, also within the clock's step that the
+// look ended in; a read does not.
+TEST_F(Streams, AStampMovesWithEveryChangeAfterASettledLook) {
+  const auto write = [](const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    bool moves;
+  } changes[] = {
+      {"a read", [](const std::string& path) { ReadFile(path); }, false},
+      {"the same bytes written", [&](const std::string& path) { write(path, "0123456789"); }, true},
+      {"other bytes written", [&](const std::string& path) { write(path, "9876543210"); }, true},
+      {"touched", [](const std::string& path) { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }, true},
+      {"its mode changed", [](const std::string& path) { ::chmod(path.c_str(), 0600); }, true},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("f"), "0123456789");
+    auto stream = BinaryStream::Open(Item("f"));
+    const std::optional<FileStamp> settled = stream->SettledStamp();
+    ASSERT_TRUE(settled);
+    c.change(Path("f"));
+    EXPECT_EQ(stream->Stamp() != *settled, c.moves);
+  }
 }

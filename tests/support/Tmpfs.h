@@ -53,14 +53,15 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// An access ACL in the kernel's binary form (the value of system.posix_acl_access): user rw, user 4242 r, group r,
-// mask r, others nothing.
-inline std::string AccessAcl() {
+// An ACL in the kernel's binary form (the value of system.posix_acl_access, or of a folder's
+// system.posix_acl_default): user rw, the user id with perm (r by default), group r, a mask of the two, others
+// nothing.
+inline std::string AccessAcl(unsigned id = 4242, int perm = 4) {
   std::string acl = {2, 0, 0, 0};
   const struct {
     int tag, perm;
     unsigned id;
-  } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 4242}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+  } entries[] = {{0x01, 6, ~0u}, {0x02, perm, id}, {0x04, 4, ~0u}, {0x10, perm | 4, ~0u}, {0x20, 0, ~0u}};
   for (const auto& e : entries) {
     acl += std::string{char(e.tag), 0, char(e.perm), 0};
     for (int shift = 0; shift < 32; shift += 8) acl += char(e.id >> shift);

@@ -647,6 +647,175 @@ TEST_F(SafeSaveTest, SavingKeepsTheExtendedAttributes) {
   });
 }
 
+// A new file written beside the opened one takes its folder's default ACL; it must end with exactly the opened
+// file's ACL: its own, or none. Where the inherited one cannot be removed, nothing is written and the user is told.
+TEST_F(SafeSaveTest, TheNewFileHasExactlyTheAclOfTheFileItReplaces) {
+  std::filesystem::create_directories(Scratch("files"));
+  Use(Scratch("files"), Scratch("tmp"));
+  const std::string inherited = testing_support::AccessAcl(4242, 6), own = testing_support::AccessAcl(4343, 4);
+  if (::setxattr(folder_.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0) != 0)
+    GTEST_SKIP() << folder_ << " cannot hold a default ACL: " << std::strerror(errno);
+  constexpr char kAcl[] = "system.posix_acl_access";
+  // The opened file as it was, 0640, with only the ACL given (none for "").
+  const auto restore = [&](const std::string& acl) {
+    std::filesystem::remove(path_);
+    Restore();
+    ::removexattr(path_.c_str(), kAcl);
+    ::chmod(path_.c_str(), 0640);
+    if (!acl.empty()) ASSERT_EQ(::setxattr(path_.c_str(), kAcl, acl.data(), acl.size(), 0), 0);
+  };
+  // The new file is written beside the opened one when the temporary folder is on another file system, and when
+  // there is none to be had.
+  Tmpfs disk("4m");
+  if (disk.Mounted()) {
+    temporary_ = disk.Path();
+    fw::SetTemporaryFolderForTesting(temporary_);
+  } else {
+    std::cout << "[   NOTE   ] no temporary folder on another file system: " << disk.Why() << "\n";
+  }
+  for (const bool withoutTemporary : {false, true}) {
+    SCOPED_TRACE(withoutTemporary ? "no temporary folder" : "temporary folder on another file system");
+    if (!withoutTemporary && !disk.Mounted()) continue;
+    std::optional<TmpdirAt> missing;
+    if (withoutTemporary) missing.emplace(Scratch("missing"));
+    for (const std::string& acl : {std::string(), own}) {
+      SCOPED_TRACE(acl.empty() ? "no ACL" : "an ACL of its own");
+      restore(acl);
+      OpenAndEdit();
+      Save();
+      ExpectOldOrNew(false);
+      EXPECT_EQ(testing_support::AttributeOf(path_, kAcl), acl.empty() ? "(none)" : acl);
+      ExpectMode(0640);
+    }
+    // The last call on attributes of a clean Save of a file without any is the removal of the inherited ACL.
+    restore("");
+    OpenAndEdit();
+    int last = 0;
+    fw::faults::SetHook([&](Op op) { return (last += op == Op::Attributes), 0; });
+    Save();
+    restore("");
+    OpenAndEdit();
+    int calls = 0;
+    fw::faults::SetHook([&](Op op) { return op == Op::Attributes && ++calls == last ? EPERM : 0; });
+    Save();
+    fw::faults::SetHook({});
+    EXPECT_EQ(D().messages, std::vector<std::string>{"The file \"song.spc\" was not saved: its permissions could not "
+                                                     "be carried over (Operation not permitted)."});
+    EXPECT_EQ(ReadFile(path_), original_);
+    EXPECT_EQ(testing_support::AttributeOf(path_, kAcl), "(none)");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"song.spc"});
+  }
+}
+
+// Overwrites the end of the file in place, as another program that rewrites it does: same file, same length.
+void RewriteEnd(const std::string& path, const std::string& end) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  EXPECT_EQ(::pwrite(fd, end.data(), end.size(), size - static_cast<off_t>(end.size())),
+            static_cast<ssize_t>(end.size()));
+  ::close(fd);
+}
+
+// The bytes after the chunk (here far past what Open reads) are copied without being compared, so a file that
+// changes anywhere from the Save's first look at it to its replacement is refused, and it stays as the other program
+// left it: rewritten before the copy of those bytes, or rewritten and put back right after it (where a Save that
+// only compared would write one version's start with the other's end). A file only touched saves.
+TEST_F(SafeSaveTest, AFileRewrittenDuringTheSaveIsRefusedAndATouchedOneSaves) {
+  const std::string end(1024, 'A'), other(1024, 'B');
+  const struct {
+    const char* what;
+    std::vector<std::pair<Op, std::string>> writes;  // the end the other program writes right before each call
+  } rewrites[] = {
+      // The first write of a Save is the written start going out, right before the copy of the bytes after it.
+      {"before the copy of the end", {{Op::Write, other}}},
+      // The next close is of the stream that copied it.
+      {"and put back right after the copy", {{Op::Write, other}, {Op::Close, end}}},
+  };
+  ForEachWayOfWriting([&](const std::string&) {
+    original_ = Original().Append(std::string(256 * 1024, 'x')).Append(end).Bytes();
+    Restore();
+    OpenAndEdit();
+    Save();
+    ASSERT_EQ(D().messages, std::vector<std::string>{});
+    const std::string saved = ReadFile(path_);
+    ASSERT_EQ(saved.substr(saved.size() - end.size()), end);
+
+    for (const auto& rewrite : rewrites) {
+      SCOPED_TRACE(rewrite.what);
+      Restore();
+      OpenAndEdit();
+      size_t next = 0;
+      fw::faults::SetHook([&](Op op) {
+        if (next < rewrite.writes.size() && op == rewrite.writes[next].first)
+          RewriteEnd(path_, rewrite.writes[next++].second);
+        return 0;
+      });
+      Save();
+      fw::faults::SetHook({});
+      EXPECT_EQ(next, rewrite.writes.size());
+      EXPECT_EQ(D().messages, std::vector<std::string>{"The file \"song.spc\" was not saved: another program changed "
+                                                       "it after it was opened. Open it again to edit it."});
+      std::string left = original_;
+      left.replace(left.size() - end.size(), end.size(), rewrite.writes.back().second);
+      EXPECT_TRUE(ReadFile(path_) == left);
+      EXPECT_EQ(Entries(folder_), std::vector<std::string>{"song.spc"});
+      EXPECT_TRUE(std::filesystem::is_empty(temporary_));
+    }
+
+    SCOPED_TRACE("touched");
+    Restore();
+    OpenAndEdit();
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), nullptr, 0), 0);
+    Save();
+    EXPECT_EQ(D().messages, std::vector<std::string>{});
+    EXPECT_TRUE(ReadFile(path_) == saved);
+  });
+}
+
+// The old file that the exchange swapped out cannot be removed: the Save is done, and the user learns that it stays
+// beside the file under the copy's short name; the next Save of the file removes it once it is a minute old. One
+// that the exchange put in the temporary folder goes with the next Save's output there, untold.
+TEST_F(SafeSaveTest, AReplacedFileThatCannotBeRemovedIsToldAndTheNextSaveRemovesIt) {
+  ForEachWayOfWriting([&](const std::string& way) {
+    if (!testing_support::ExchangeWorks(folder_)) {
+      std::cout << "[   NOTE   ] no exchange in " << folder_ << ": its file system cannot exchange two files\n";
+      return;
+    }
+    OpenAndEdit();
+    fw::faults::SetHook([](Op op) { return op == Op::Unlink ? EIO : 0; });
+    Save();
+    fw::faults::SetHook({});
+    EXPECT_NE(ReadFile(path_).find("New title"), std::string::npos);
+    std::vector<std::string> beside = Entries(folder_);
+    std::erase(beside, "song.spc");
+    if (way == "temporary folder") {
+      EXPECT_EQ(D().messages, std::vector<std::string>{});
+      EXPECT_EQ(beside, std::vector<std::string>{});
+      EXPECT_EQ(ReadFile(temporary_ + "/song.spc"), original_);
+    } else {
+      ASSERT_EQ(beside.size(), 1u);
+      EXPECT_EQ(beside[0].rfind(".quenlet-", 0), 0u) << beside[0];
+      EXPECT_EQ(ReadFile(folder_ + "/" + beside[0]), original_);
+      EXPECT_EQ(D().messages, std::vector<std::string>{"The file \"song.spc\" was saved, but the file it replaced "
+                                                       "could not be removed (Input/output error): it is left beside "
+                                                       "it as \"" + beside[0] + "\"."});
+      timespec then {};
+      ::clock_gettime(CLOCK_REALTIME, &then);
+      then.tv_sec -= 120;
+      const timespec times[2] = {then, then};
+      ::utimensat(AT_FDCWD, (folder_ + "/" + beside[0]).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    D().messages.clear();
+    Field("SongTitle").SetText("Newer title");
+    Save();
+    EXPECT_EQ(D().messages, std::vector<std::string>{});
+    EXPECT_NE(ReadFile(path_).find("Newer title"), std::string::npos);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"song.spc"});
+    EXPECT_TRUE(std::filesystem::is_empty(temporary_));
+  });
+}
+
 // Runs the victim program; returns the signal that ended it, or -(exit code).
 int RunVictim(const std::string& file, const std::string& temporary, long k) {
   const std::string program = fw::GetApplicationExecutable()->Parent()->AbsolutePath() + "save_victim";
@@ -665,9 +834,9 @@ int RunVictim(const std::string& file, const std::string& temporary, long k) {
 // Kills the victim right before each call of the file layer in turn. The file is always the old or the new one.
 // The copy written beside it has no name until it replaces the file, so a kill leaves nothing beside it, except
 // at the steps between naming that copy and the end of the replacement (named: how many such steps the way of
-// saving has): the exchange, the look at what it swapped out, the old file, now under the copy's name, and the
-// sync of the folder, which comes before that old file's removal. The next Save of the file removes that copy once
-// it is a minute old.
+// saving has): the exchange, the look at what it swapped out, the old file, now under the copy's name, the sync of
+// the folder, which comes before that old file's removal, and the removal itself. The next Save of the file removes
+// that copy once it is a minute old.
 void KillAtEveryStep(const std::string& folder, const std::string& temporary, int named) {
   if (!temporary.empty()) std::filesystem::create_directories(temporary);
   const std::string path = folder + "/song.spc";
@@ -713,9 +882,9 @@ void KillAtEveryStep(const std::string& folder, const std::string& temporary, in
   EXPECT_LT(k, 500);
 }
 
-// The exchange, the open and close of the look at what it swapped out, and the open and sync of the folder; or
-// the rename alone.
-int StepsNamedBeside(const std::string& folder) { return testing_support::ExchangeWorks(folder) ? 5 : 1; }
+// The exchange, the open and close of the look at what it swapped out, the open and sync of the folder, and the
+// removal of what it swapped out; or the rename alone.
+int StepsNamedBeside(const std::string& folder) { return testing_support::ExchangeWorks(folder) ? 6 : 1; }
 
 TEST(KilledSaveTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFile) {
   const std::string scratch = testing_support::ScratchFolder();
