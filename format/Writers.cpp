@@ -160,9 +160,12 @@ void SPCFormat::OpenToCopy() {
   SPCStream = fw::BinaryStream::Open(Require(SPCFile, "SPCFile"), false);
   if (!Opened) return;
   // The first look stamps the file before it compares, so that any change after the compare moves the stamp that
-  // every later look, the end of the tail's copy and the replacement check compare with.
+  // every later look, the end of the tail's copy and the replacement check compare with. Only the bytes after the
+  // chunk are copied without a compare, so only a file that has them waits for a stamp that a change in the same
+  // tick of the clock could not leave as it is; every other byte a Save takes is compared with what Open read.
   const bool first = !CopiedFrom || !FixedFor(CopiedFrom->out, SPCOut);
-  const std::optional<fw::FileStamp> stamp = first ? SPCStream->SettledStamp() : SPCStream->Stamp();
+  const bool tail = Opened->tail < Opened->length;
+  const std::optional<fw::FileStamp> stamp = first && tail ? SPCStream->SettledStamp() : SPCStream->Stamp();
   // Only the file that Open read may be copied from: another program may have changed it or put something else at
   // its path.
   if (!stamp || (!first && *stamp != CopiedFrom->stamp) || SPCStream->ResolvedPath() != Opened->target ||
