@@ -113,13 +113,18 @@ ChunkWalk WalkChunk(std::string_view file) {
     } else if (type == 4) {
       walk.values.push_back(fw::Str(static_cast<int32_t>(LE(file, at, 4))));
       at += 4;
+    } else if (field == 4 && (walk.ids.back() == 0x36 || (walk.ids.back() >= 0x30 && walk.ids.back() <= 0x33))) {
+      // Four bytes of an item that the format stores as a number, whatever the type byte says.
+      walk.values.push_back(fw::Str(static_cast<int32_t>(LE(file, at, 4))));
+      at += 4;
     } else {
       const std::string_view text = at < length ? file.substr(at, field) : std::string_view();
       walk.values.push_back(ReadText(text));
       at += (field + 3) / 4 * 4;
     }
   }
-  walk.tail = walk.damaged ? length : std::min<uint64_t>(kItemsStart + size, length);
+  // The kept bytes begin after the chunk's declared end, or after a last item that runs past it.
+  walk.tail = walk.damaged ? length : std::min<uint64_t>(std::max<uint64_t>(kItemsStart + size, at), length);
   return walk;
 }
 

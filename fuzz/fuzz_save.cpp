@@ -39,11 +39,22 @@ constexpr int32_t kLongestItemText = 65534;
 // The byte at offset of a file, zero past its end: what a copy of it reads.
 char At(std::string_view file, size_t offset) { return offset < file.size() ? file[offset] : '\0'; }
 
+// A number field's text as written: a number wider than the field is the largest it holds, any other text is cut.
+std::string Fitted(const std::string& text, int32_t width) {
+  const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return number && fw::Len(text) > width ? std::string(static_cast<size_t>(width), '9') : fw::Left(text, width);
+}
+
 void CheckSaved(const ModelFormat& opened, std::string_view file, std::string_view saved, uint64_t written) {
   // The header, then the chunk when there is one, then the kept bytes of the opened file, and nothing else.
   const uint64_t tail = opened.Opened->tail;
   const uint64_t kept = opened.Opened->length - tail;
-  if (written < kImageEnd || saved.size() != written + kept || saved.substr(written) != file.substr(tail)) abort();
+  // Kept bytes that begin as a chunk does stay behind an empty chunk where the Save wrote none.
+  const bool behind = written == kImageEnd && file.substr(tail, kChunkIdBytes) == kChunkId;
+  const std::string_view empty = behind ? std::string_view("xid6\0\0\0\0", 8) : std::string_view();
+  if (written < kImageEnd || saved.size() != written + empty.size() + kept ||
+      saved.substr(written, empty.size()) != empty || saved.substr(written + empty.size()) != file.substr(tail))
+    abort();
   if (written != kImageEnd && (written < kItemsStart || saved.substr(kChunkStart, kChunkIdBytes) != kChunkId)) abort();
   for (size_t i = kRegistersStart; i < kHeaderStart; ++i) {
     if (saved[i] != At(file, i)) abort();
@@ -63,7 +74,10 @@ void CheckReadBack(const ModelFormat& opened, const ModelFormat& back, uint64_t 
   for (size_t i = 0; i < std::size(fields); ++i) {
     if (i >= 4 && back.BinaryFormat) break;
     if (i == 6 && !opened.standard) continue;  // ticks in the field, milliseconds in the file
-    if (back.StandardTags[i] != ReadText(fw::Left(opened.Text(fields[i].first), fields[i].second))) abort();
+    // The song length and the fade are numbers: one wider than its field is the largest the field holds.
+    const std::string& text = opened.Text(fields[i].first);
+    const std::string inHeader = i == 5 || i == 6 ? Fitted(text, fields[i].second) : fw::Left(text, fields[i].second);
+    if (back.StandardTags[i] != ReadText(inHeader)) abort();
   }
 
   // A text too long for its field is kept in the chunk, and the chunk reads back whole, with the long texts, the
