@@ -128,7 +128,7 @@ class MainWindow : public fw::Window, public SPCFormat {
   // Set while the program shows what was read (Open, Revert, a mode switch), whose changes are no edits.
   bool ShowingRead = false;
   struct ShowingScope {
-    explicit ShowingScope(MainWindow& window) : window(window), was(window.ShowingRead) { window.ShowingRead = true; }
+    explicit ShowingScope(MainWindow& shown) : window(shown), was(shown.ShowingRead) { shown.ShowingRead = true; }
     ~ShowingScope() { window.ShowingRead = was; }
     ShowingScope(const ShowingScope&) = delete;
     ShowingScope& operator=(const ShowingScope&) = delete;

@@ -396,7 +396,7 @@ TEST_F(WriterTest, ItemEncodings) {
     f.SPCFile = format.SPCFile;
     f.standard = c.standard;
     for (const auto& [control, text] : c.texts) f.texts[control] = text;
-    for (const auto& [control, value] : c.read) f.unedited[control].value = value;
+    for (const auto& [control, number] : c.read) f.unedited[control].value = number;
     const std::string file = f.Write();
     EXPECT_TRUE(SameBytes(Items(file), c.items));
     EXPECT_TRUE(SameBytes(file.substr(0x100, 0x10100), source.substr(0x100, 0x10100)));

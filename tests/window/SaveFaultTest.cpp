@@ -662,7 +662,9 @@ TEST_F(SafeSaveTest, TheNewFileHasExactlyTheAclOfTheFileItReplaces) {
     Restore();
     ::removexattr(path_.c_str(), kAcl);
     ::chmod(path_.c_str(), 0640);
-    if (!acl.empty()) ASSERT_EQ(::setxattr(path_.c_str(), kAcl, acl.data(), acl.size(), 0), 0);
+    if (!acl.empty()) {
+      ASSERT_EQ(::setxattr(path_.c_str(), kAcl, acl.data(), acl.size(), 0), 0);
+    }
   };
   // The new file is written beside the opened one when the temporary folder is on another file system, and when
   // there is none to be had.
