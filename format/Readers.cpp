@@ -38,7 +38,7 @@ void SPCFormat::CheckFormat() {
   auto& stream = Require(SPCStream, "SPCStream");
   // The binary layout's month, the text layout's second character of the date.
   stream.SetPosition(kDateStart + kBinaryDayBytes);
-  const int32_t month = fw::CInt(fw::Val(GetBinary(1)));
+  const int32_t month = stream.ReadByte();
   if (month != 0) {
     BinaryFormat = month <= 18;
     return;
@@ -46,7 +46,7 @@ void SPCFormat::CheckFormat() {
   // The song length and the start of the fade: numbers in the binary layout, digits or NULs in the text layout.
   stream.SetPosition(kSongLengthStart);
   for (int32_t i = 0; i < kBinaryLengthBytes + kBinaryFadeBytes; ++i) {
-    const int32_t c = fw::CInt(fw::Val(GetBinary(1)));
+    const int32_t c = stream.ReadByte();
     if (c != 0 && (c < 48 || c > 57)) {
       BinaryFormat = true;
       return;
@@ -97,8 +97,8 @@ std::string SPCFormat::GetString(int32_t count) {
   std::string text = stream.Read(count);
   // A text ends at its first NUL, as every reader of the format takes it: what follows is no part of it.
   if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  // The byte 0x14 is read as a space.
-  std::replace(text.begin(), text.end(), '\x14', ' ');
+  // The byte 0x14 is read as a space; most texts have none.
+  if (text.find('\x14') != std::string::npos) std::replace(text.begin(), text.end(), '\x14', ' ');
   return fw::Trim(text);
 }
 
@@ -150,15 +150,16 @@ void SPCFormat::GetExtendedTags() {
       ExtendedDataDamaged = true;
       break;
     }
-    ExtendedIDs.push_back(fw::CInt(fw::Val(GetBinary(1))));
-    const std::string type = GetBinary(1);
-    if (type == "0") {
+    // The item's header: its ID, its type, and a 16-bit field that holds the value or the data's length.
+    ExtendedIDs.push_back(stream.ReadByte());
+    const int32_t type = stream.ReadByte();
+    if (type == 0) {
       ExtendedData.push_back(GetBinary(2));
-    } else if (type == "4") {
-      GetBinary(2);
+    } else if (type == 4) {
+      stream.ReadShort();
       ExtendedData.push_back(GetBinary(4));
     } else {
-      int32_t length = fw::CInt(fw::Val(GetBinary(2)));
+      int32_t length = stream.ReadShort();
       // Four bytes of an item that the format stores as a number are that number, whatever the type byte says, as
       // other readers take them.
       ExtendedData.push_back(length == 4 && IsNumberItem(ExtendedIDs.back()) ? GetBinary(4) : GetString(length));

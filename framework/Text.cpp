@@ -28,13 +28,20 @@ double Val(const std::string& text) {
   // from_chars takes no leading "+" and reads without a locale.
   size_t from = start;
   if (text[from] == '+') ++from;
+  // A whole number of up to 15 digits is exact in a double: the numbers of a tag are read without from_chars.
+  const bool negative = text[from] == '-';
+  const size_t first = negative ? from + 1 : from;
+  if (!point && i - first <= 15) {
+    int64_t whole = 0;
+    for (size_t k = first; k < i; ++k) whole = whole * 10 + (text[k] - '0');
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   double value = 0.0;
   const auto result = std::from_chars(text.data() + from, text.data() + i, value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
     // Too large when a digit other than 0 stands before the point; otherwise too small, which reads as zero.
-    const bool negative = text[from] == '-';
     bool large = false;
-    for (size_t k = negative ? from + 1 : from; k < i && text[k] != '.'; ++k) large = large || text[k] != '0';
+    for (size_t k = first; k < i && text[k] != '.'; ++k) large = large || text[k] != '0';
     if (!large) return negative ? -0.0 : 0.0;
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
