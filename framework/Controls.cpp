@@ -147,18 +147,28 @@ void RectControl::AddEventHandler(const std::string& event, std::function<void()
 }
 
 void RectControl::RaiseEvent(const std::string& event) {
-  // A copy: a handler may bind further handlers while it runs.
-  std::vector<std::function<void()>> bound;
+  // A copy: a handler may bind further handlers while it runs. Most events have one handler, copied without a list.
+  bool found = false;
+  std::function<void()> first;
+  std::vector<std::function<void()>> more;
   for (const auto& entry : impl_->handlers) {
-    if (entry.first == event) bound.push_back(entry.second);
+    if (entry.first != event) continue;
+    if (found) {
+      more.push_back(entry.second);
+    } else {
+      first = entry.second;
+      found = true;
+    }
   }
-  if (bound.empty()) return;
+  if (!found) return;
   Window& owner = *impl_->owner;
   const bool outermost = detail::DispatchDepth() == 0;
-  for (size_t i = 0; i < bound.size(); ++i) {
-    // Each handler is a dispatch of its own; the menu items are enabled again as the last one ends.
-    if (outermost && i + 1 == bound.size()) EnableMenuItemsAfterDispatch(owner);
-    Dispatch(bound[i]);
+  // Each handler is a dispatch of its own; the menu items are enabled again as the last one ends.
+  if (outermost && more.empty()) EnableMenuItemsAfterDispatch(owner);
+  Dispatch(first);
+  for (size_t i = 0; i < more.size(); ++i) {
+    if (outermost && i + 1 == more.size()) EnableMenuItemsAfterDispatch(owner);
+    Dispatch(more[i]);
   }
 }
 
@@ -336,7 +346,15 @@ void PopupMenu::ApplyDesign(const ControlDesign& design) {
 
 bool CheckBox::Value() const { return WidgetAs<QCheckBox>(*this).isChecked(); }
 
-void CheckBox::SetValue(bool checked) { WidgetAs<QCheckBox>(*this).setChecked(checked); }
+void CheckBox::SetValue(bool checked) {
+  auto& box = WidgetAs<QCheckBox>(*this);
+  if (box.isChecked() == checked) return;
+  {
+    QSignalBlocker quiet(&box);
+    box.setChecked(checked);
+  }
+  RaiseEvent("Action");
+}
 
 std::string CheckBox::Caption() const { return impl().text; }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "MainWindow.h"
 #include "Text.h"
@@ -35,14 +36,22 @@ void MainWindow::SetFieldTextIfEmpty(const std::string& name, const std::string&
   if (FieldText(name).empty()) SetFieldText(name, text);
 }
 
-// Every tag control starts a new record, with nothing read for it yet.
+// Every tag control starts a new record, with nothing read for it yet; the records of the last Open are reused.
 void MainWindow::ClearFields() {
   ShowingScope showing(*this);
-  ReadValues.clear();
-  for (const auto& design : MainWindowControls()) {
-    if (design.Class == fw::ControlClass::TextField || design.Class == fw::ControlClass::TextArea ||
-        design.Class == fw::ControlClass::PopupMenu || design.Class == fw::ControlClass::CheckBox)
-      ReadValues[design.Name] = {};
+  static const std::vector<std::string> tagControls = [] {
+    std::vector<std::string> names;
+    for (const auto& design : MainWindowControls()) {
+      if (design.Class == fw::ControlClass::TextField || design.Class == fw::ControlClass::TextArea ||
+          design.Class == fw::ControlClass::PopupMenu || design.Class == fw::ControlClass::CheckBox)
+        names.push_back(design.Name);
+    }
+    return names;
+  }();
+  if (ReadValues.size() == tagControls.size()) {
+    for (auto& [name, read] : ReadValues) read = {};
+  } else {
+    for (const std::string& name : tagControls) ReadValues[name] = {};
   }
   for (const char* name : {"SongTitle", "GameTitle", "SongArtist", "DumpedBy", "DumpedOn"}) SetFieldText(name, "");
   Find<fw::PopupMenu>("DumpedWith").SetListIndex(0);

@@ -62,8 +62,9 @@ void MainWindow::CreateControlRows(std::size_t first, std::size_t last) {
     AddControl(rows[i]);
     for (const auto& [cls, event] : changes) {
       if (rows[i].Class != cls) continue;
-      const std::string name = rows[i].Name;
-      Find<fw::RectControl>(name).AddEventHandler(event, [this, name] { NoteChange(name); });
+      // The name lives in the design table for the program's run; a handler of two pointers is copied for free.
+      const std::string* name = &rows[i].Name;
+      Find<fw::RectControl>(*name).AddEventHandler(event, [this, name] { NoteChange(*name); });
     }
     for (const auto& [name, binding] : bindings) {
       if (rows[i].Name != name) continue;
