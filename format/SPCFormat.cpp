@@ -62,6 +62,11 @@ void SPCFormat::AdoptSavedFile() {
   Opened->tail = Opened->bytes.size();
 }
 
+std::optional<int32_t> SPCFormat::ReadNumber(const std::string& control) {
+  const std::optional<ReadValue> read = Unedited(control);
+  return read ? read->value : std::nullopt;
+}
+
 bool SPCFormat::HeaderEmulatorUnknown() const {
   return HeaderEmulator == 0 || (!BinaryFormat && HeaderEmulator == '0');
 }

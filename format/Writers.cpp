@@ -66,8 +66,7 @@ bool StillAsOpened(fw::BinaryStream& in, const fw::Bytes& opened, uint64_t lengt
 
 // A number wider than its header field is written as the largest the field holds, never as its first digits.
 std::string FitNumber(const std::string& text, int32_t width) {
-  const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  return number && fw::Len(text) > width ? std::string(static_cast<size_t>(width), '9') : text;
+  return fw::IsDigits(text) && fw::Len(text) > width ? std::string(static_cast<size_t>(width), '9') : text;
 }
 
 // Whether a Save's first look fixed the file's stamp for this output: each Save writes a new one.
@@ -149,11 +148,6 @@ void SPCFormat::WriteStandardData() {
 
   for (int32_t i = 0; i < kTextUnusedWidth; ++i) out.WriteByte(0);
   CopyOver(static_cast<int32_t>(out.Position()), kImageBytes);
-}
-
-std::optional<int32_t> SPCFormat::ReadNumber(const std::string& control) {
-  const std::optional<ReadValue> read = Unedited(control);
-  return read ? read->value : std::nullopt;
 }
 
 void SPCFormat::OpenToCopy() {

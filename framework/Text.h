@@ -29,6 +29,8 @@ std::string Right(const std::string& text, int32_t count);
 std::string Chr(int32_t code);
 // Removes spaces and NUL characters at both ends.
 std::string Trim(const std::string& text);
+// Whether a text is one or more decimal digits and nothing else.
+bool IsDigits(const std::string& text);
 
 // The character a byte of a tag text stands for: Windows-1252 as the WHATWG encoding standard defines it, so the
 // bytes 0x80 to 0x9F are the curly quotes, dashes and the like that Windows programs wrote there, and the five

@@ -1,6 +1,5 @@
 // Puts the tag model into the tag controls: the extended items first, on emptied controls, then the header values
 // where the controls are still empty.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -19,9 +18,7 @@ const char* const kChannels[] = {"Channel1", "Channel2", "Channel3", "Channel4",
 
 // The date item's number yyyymmdd shows as the header writes a date; any other text as it stands.
 std::string DateText(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 8 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const int32_t number = digits ? N(text) : 0;
+  const int32_t number = text.size() <= 8 && fw::IsDigits(text) ? N(text) : 0;
   const int32_t month = number / 100 % 100;
   const int32_t day = number % 100;
   if (number < 10000 || month < 1 || month > 12 || day < 1 || day > 31) return text;
@@ -42,9 +39,7 @@ void MainWindow::ClearFields() {
   static const std::vector<std::string> tagControls = [] {
     std::vector<std::string> names;
     for (const auto& design : MainWindowControls()) {
-      if (design.Class == fw::ControlClass::TextField || design.Class == fw::ControlClass::TextArea ||
-          design.Class == fw::ControlClass::PopupMenu || design.Class == fw::ControlClass::CheckBox)
-        names.push_back(design.Name);
+      if (ChangeEvent(design.Class)) names.push_back(design.Name);
     }
     return names;
   }();

@@ -38,6 +38,16 @@ void MainWindow::CreateControls0() { CreateControlRows(0, 30); }
 
 void MainWindow::CreateControls1() { CreateControlRows(30, MainWindowControls().size()); }
 
+const char* MainWindow::ChangeEvent(fw::ControlClass cls) {
+  switch (cls) {
+    case fw::ControlClass::TextField:
+    case fw::ControlClass::TextArea: return "TextChange";
+    case fw::ControlClass::PopupMenu: return "Change";
+    case fw::ControlClass::CheckBox: return "Action";
+    default: return nullptr;
+  }
+}
+
 // Each control is bound only after its design is applied, so nothing the design sets reaches a handler.
 void MainWindow::CreateControlRows(std::size_t first, std::size_t last) {
   static const std::pair<const char*, std::pair<const char*, void (MainWindow::*)()>> bindings[] = {
@@ -52,17 +62,12 @@ void MainWindow::CreateControlRows(std::size_t first, std::size_t last) {
       {"SaveButton", {"Action", &MainWindow::SaveButton_Action}},
       {"QuitButton", {"Action", &MainWindow::QuitButton_Action}},
   };
-  // The change event of each class of tag control; a handler that holds a bound runs after the edit is noted.
-  static const std::pair<fw::ControlClass, const char*> changes[] = {{fw::ControlClass::TextField, "TextChange"},
-                                                                     {fw::ControlClass::TextArea, "TextChange"},
-                                                                     {fw::ControlClass::PopupMenu, "Change"},
-                                                                     {fw::ControlClass::CheckBox, "Action"}};
   const auto& rows = MainWindowControls();
   for (std::size_t i = first; i < last && i < rows.size(); ++i) {
     AddControl(rows[i]);
-    for (const auto& [cls, event] : changes) {
-      if (rows[i].Class != cls) continue;
-      // The name lives in the design table for the program's run; a handler of two pointers is copied for free.
+    // A handler that holds a bound runs after the edit is noted. The name lives in the design table for the
+    // program's run: a handler of two pointers is copied for free.
+    if (const char* event = ChangeEvent(rows[i].Class)) {
       const std::string* name = &rows[i].Name;
       Find<fw::RectControl>(*name).AddEventHandler(event, [this, name] { NoteChange(*name); });
     }

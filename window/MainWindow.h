@@ -113,6 +113,9 @@ class MainWindow : public fw::Window, public SPCFormat {
   // Run by every tag control's change: a change that is not the program showing what was read is an edit, and
   // drops the control's record.
   void NoteChange(const std::string& control);
+  // The event that tells a change of a tag control of a class (every text field, multi-line field, pop-up menu and
+  // check box is one); nullptr for the other classes.
+  static const char* ChangeEvent(fw::ControlClass cls);
   // Holds a field to its bound: a value above it beeps and becomes the bound. Only what the user types, and what a
   // switch converts from it, is held: a value read from the file is shown as it is.
   void HoldToBound(const std::string& field, double bound, const char* boundText);
